@@ -11,7 +11,9 @@ import time
 from .program import REPO
 
 SERVER = os.path.join(REPO, "tools", "shop_server", "shop_server.py")
-SHOP_PORT, OFFICIAL_PORT = 8765, 8766
+# The ports the build under test talks to (its SHOP_HOST and OFFICIAL_HOST).
+SHOP_PORT = int(os.environ.get("TOLVANE_SHOP_PORT", "8765"))
+OFFICIAL_PORT = int(os.environ.get("TOLVANE_OFFICIAL_PORT", "8766"))
 
 
 class Shop:
