@@ -4,9 +4,13 @@
 
 namespace platform::http {
 
-// Applies to clients opened afterwards: how long to wait for a connection, and
-// how long an answer may stall (headers or body) before the exchange ends.
-// 0 keeps the backend's own limit.
-void OverrideTimeLimits(int connect_seconds, int stall_seconds);
+// The longest one exchange may take, from its connection to its last byte,
+// whatever the server does: the start fetches on the user-interface thread.
+inline constexpr int kExchangeSeconds = 20;
+
+// Applies to clients opened afterwards: how long to wait for a connection, how
+// long an answer may stall (headers or body), and how long the whole exchange
+// may take before it ends. 0 keeps the backend's own limit.
+void OverrideTimeLimits(int connect_seconds, int stall_seconds, int exchange_seconds = 0);
 
 }  // namespace platform::http

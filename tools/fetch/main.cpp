@@ -1,7 +1,7 @@
 // tolvane-fetch: shows what the client gets from a server. Runs FetchText on
 // the URL and writes the text's bytes to standard output, unchanged.
 //
-//   tolvane-fetch [--connect-seconds N] [--stall-seconds N] URL [URL...]
+//   tolvane-fetch [--connect-seconds N] [--stall-seconds N] [--exchange-seconds N] URL [URL...]
 //
 // With several URLs they are fetched in order in one run, through one client
 // and so one cookie store, and each text is written as its length in decimal,
@@ -20,7 +20,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tolvane-fetch [--connect-seconds N] [--stall-seconds N] URL [URL...]\n";
+    "usage: tolvane-fetch [--connect-seconds N] [--stall-seconds N] [--exchange-seconds N] URL "
+    "[URL...]\n";
 
 bool ParseSeconds(const char* text, int& seconds) {
   char* end = nullptr;
@@ -39,6 +40,7 @@ void Write(const std::string& bytes) {
 int main(int argc, char** argv) {
   int connect_seconds = 0;
   int stall_seconds = 0;
+  int exchange_seconds = 0;
   std::vector<std::string> urls;
   bool options_ended = false;
   bool usable = true;
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
       usable = ParseSeconds(argv[++i], connect_seconds);
     } else if (std::strcmp(argument, "--stall-seconds") == 0 && i + 1 < argc) {
       usable = ParseSeconds(argv[++i], stall_seconds);
+    } else if (std::strcmp(argument, "--exchange-seconds") == 0 && i + 1 < argc) {
+      usable = ParseSeconds(argv[++i], exchange_seconds);
     } else {
       usable = false;
     }
@@ -62,8 +66,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (connect_seconds || stall_seconds)
-    platform::http::OverrideTimeLimits(connect_seconds, stall_seconds);
+  if (connect_seconds || stall_seconds || exchange_seconds)
+    platform::http::OverrideTimeLimits(connect_seconds, stall_seconds, exchange_seconds);
   UseBinaryStandardOutput();
   for (const auto& url : urls) {
     const std::string text = remote::FetchText(url);

@@ -66,7 +66,7 @@ std::string Address(const Connection& connection, const std::string& path, bool 
 
 }  // namespace
 
-void OverrideTimeLimits(int connect_seconds, int stall_seconds) {
+void OverrideTimeLimits(int connect_seconds, int stall_seconds, int /*exchange_seconds*/) {
   if (connect_seconds > 0) connect_limit_seconds = connect_seconds;
   if (stall_seconds > 0) stall_limit_seconds = stall_seconds;
 }

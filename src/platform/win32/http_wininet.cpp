@@ -37,7 +37,7 @@ HINTERNET WithTimeLimits(HINTERNET handle) {
 
 }  // namespace
 
-void OverrideTimeLimits(int connect_seconds, int stall_seconds) {
+void OverrideTimeLimits(int connect_seconds, int stall_seconds, int /*exchange_seconds*/) {
   if (connect_seconds > 0) connect_timeout_ms = static_cast<DWORD>(connect_seconds) * 1000;
   if (stall_seconds > 0) receive_timeout_ms = static_cast<DWORD>(stall_seconds) * 1000;
 }
