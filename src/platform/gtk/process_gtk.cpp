@@ -1,11 +1,11 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/gtk/gtk_internal.h"
+#include "platform/gtk/program_place.h"
 #include "platform/gtk/text_convert.h"
 #include "platform/process.h"
 
@@ -33,27 +33,26 @@ void ExitProcess(int code) {
   std::_Exit(code & 0xFF);
 }
 
-Text ProgramPath() { return gtk::FromUtf8(gtk::ExecutablePathUtf8()); }
+// Empty when the path has no exact form in the system's text: every path the
+// system builds on it then names the program's directory or a file directly
+// in it, which the backend finds where the program really is.
+Text ProgramPath() { return gtk::RunningProgram().path; }
 
 char PathSeparator() { return '/'; }
 
 void SetWorkingDirectory(const Text& directory) {
-  // An empty directory is the root, as for a program in "/".
-  const std::string path = directory.empty() ? "/" : gtk::ToUtf8(directory);
-  if (chdir(path.c_str()) != 0) {
-    // Not looked at by the system; the program runs on from where it started.
-  }
+  const std::optional<std::string> path = gtk::FileSystemPath(directory, gtk::RunningProgram());
+  if (!path) return;
+  // An empty path is the root, the directory of a program in "/". A failure
+  // is not looked at by the system: the program runs on from where it started.
+  if (chdir(path->empty() ? "/" : path->c_str()) != 0) return;
 }
 
 void SetWindowDestroyedListener(void (*listener)()) { gtk::DestroyedListener() = listener; }
 
 namespace gtk {
 
-std::string ExecutablePathUtf8() {
-  char buffer[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
+std::string ExecutablePathUtf8() { return ExecutablePath("/proc/self/exe"); }
 
 std::string AssetPath(const char* name) {
   const std::string exe = ExecutablePathUtf8();

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/common/profile_store.h"
 #include "platform/common/settings_place.h"
-#include "platform/gtk/gtk_internal.h"
-#include "platform/gtk/text_convert.h"
+#include "platform/gtk/program_place.h"
 #include "platform/gtk/user_folders.h"
 #include "platform/settings.h"
 
@@ -27,15 +27,24 @@ std::string UserFolder() {
   return config.back() == '/' ? config + "tolvane" : config + "/tolvane";
 }
 
-// The UTF-8 path the settings really go to.
-std::string SettingsPath(const Text& file) {
-  const std::string path = gtk::ToUtf8(UpToZero(file));
-  const std::string executable = gtk::ExecutablePathUtf8();
-  const std::string program = executable.substr(0, executable.rfind('/'));
+struct SettingsPlace {
+  std::string path;  // where the settings really go
+  bool moved;        // to the user's folder, which may still have to be made
+};
+
+// Nothing for a file whose name has no exact form in the file system: no
+// other file stands in for it.
+std::optional<SettingsPlace> PlaceOf(const Text& file) {
+  const gtk::ProgramPlace program = gtk::RunningProgram();
+  const std::optional<std::string> given = gtk::FileSystemPath(file, program);
+  if (!given) return std::nullopt;
+  const std::string directory = program.executable.substr(0, program.executable.rfind('/'));
   // The whole file is replaced through a new one beside it, so it is the
   // directory that has to be writable, not the file.
-  const bool writable = access(program.empty() ? "/" : program.c_str(), W_OK) == 0;
-  return settings_place::SettingsFile(path, program, writable, UserFolder(), '/');
+  const bool writable = access(directory.empty() ? "/" : directory.c_str(), W_OK) == 0;
+  std::string path = settings_place::SettingsFile(*given, directory, writable, UserFolder(), '/');
+  const bool moved = path != *given;
+  return SettingsPlace{std::move(path), moved};
 }
 
 // Each missing folder of path, made private to the user as the XDG base
@@ -50,13 +59,15 @@ bool MakeFolders(const std::string& path) {
 }  // namespace
 
 Text ReadSetting(const Text& file, const Text& section, const Text& key) {
-  return profile::ReadFromFile(SettingsPath(file), UpToZero(section), UpToZero(key));
+  const std::optional<SettingsPlace> place = PlaceOf(file);
+  if (!place) return Text();
+  return profile::ReadFromFile(place->path, UpToZero(section), UpToZero(key));
 }
 
 bool WriteSetting(const Text& file, const Text& section, const Text& key, const Text& value) {
-  const std::string path = SettingsPath(file);
-  if (path != gtk::ToUtf8(UpToZero(file)) && !MakeFolders(path)) return false;
-  return profile::WriteToFile(path, UpToZero(section), UpToZero(key), UpToZero(value));
+  const std::optional<SettingsPlace> place = PlaceOf(file);
+  if (!place || (place->moved && !MakeFolders(place->path))) return false;
+  return profile::WriteToFile(place->path, UpToZero(section), UpToZero(key), UpToZero(value));
 }
 
 }  // namespace platform

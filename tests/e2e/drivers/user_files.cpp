@@ -1,13 +1,18 @@
 // Test driver: the Linux backend's settings file, desktop directory and
 // launcher, called as the core calls them, with texts given and printed in
 // UTF-8. "launcher-command" shows how GLib reads a launcher: the command line
-// it would run, or exit code 3 when it rejects the file.
+// it would run, or exit code 3 when it rejects the file. "first-run" makes the
+// first-run shortcut named NAME as the start does, for this program itself,
+// after a line on its input when asked to wait (so that a test can replace or
+// remove it first); it prints the program's path and exits with 0 when the
+// launcher was made.
 //
 //   user_files desktop-directory
 //   user_files create-shortcut PATH TARGET
 //   user_files read-setting FILE SECTION KEY
 //   user_files write-setting FILE SECTION KEY VALUE
 //   user_files launcher-command FILE
+//   user_files first-run NAME [--wait]
 #include <gio/gdesktopappinfo.h>
 
 #include <cstdio>
@@ -15,12 +20,19 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/text_convert.h"
+#include "platform/process.h"
+#include "platform/program_paths.h"
 #include "platform/settings.h"
 
 namespace {
 
-using platform::gtk::FromUtf8;
+using platform::Text;
 using platform::gtk::ToUtf8;
+
+// Arguments are UTF-8; one with no exact form in the system's text is empty.
+Text FromUtf8(const char* argument) {
+  return platform::gtk::PathFromUtf8(argument).value_or(Text());
+}
 
 int Print(const std::string& utf8) {
   std::printf("%s\n", utf8.c_str());
@@ -33,6 +45,22 @@ int LauncherCommand(const char* file) {
   Print(g_app_info_get_commandline(G_APP_INFO(info)));
   g_object_unref(info);
   return 0;
+}
+
+int FirstRun(const char* name, bool wait) {
+  if (wait) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::getchar();
+  }
+  Print(ToUtf8(platform::ProgramPath()));
+  const Text settings = platform::ProgramDirectory() + "/pz.ini";
+  if (!platform::ReadSetting(settings, "kj", "kj").empty()) return 1;
+  const bool made = platform::CreateShortcut(
+      platform::DesktopDirectory() + FromUtf8(name),
+      platform::ProgramDirectory() + platform::PathSeparator() + platform::ProgramFileName());
+  platform::WriteSetting(settings, "kj", "kj", "1");
+  return made ? 0 : 1;
 }
 
 }  // namespace
@@ -56,6 +84,9 @@ int main(int argc, char** argv) {
                : 1;
   }
   if (command == "launcher-command" && argc == 3) return LauncherCommand(argv[2]);
+  if (command == "first-run" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--wait"))) {
+    return FirstRun(argv[2], argc == 4);
+  }
   std::fprintf(stderr, "usage: see the comment at the top of user_files.cpp\n");
   return 2;
 }

@@ -18,6 +18,7 @@ NOTICE = ("新版本 V1.0.2.0 已发布！\r\n\r\n" +
           "".join(f"{i}. 修复了若干问题，提升了商品页面的载入速度。\r\n" for i in range(1, 30))).encode("gbk")
 BUTTON_UPDATE = (203 + 40, 200 + 14)
 BUTTON_IGNORE = (291 + 40, 200 + 14)
+EDIT_BOX_MIDDLE = (190, 100)
 NINE_TILE = (134, 137)
 HOLD = 4
 
@@ -87,6 +88,46 @@ class NoticeWindowOnScreen(unittest.TestCase):
             time.sleep(0.2)
         self.assertFalse(self.notice_open())
         self.assertIsNone(self.driver.poll(), "the program ended with NoticeWindow")
+
+
+class NoticeTextShown(unittest.TestCase):
+    """The notice as the edit box holds it, copied out as a user would copy it."""
+
+    ROWS = [
+        # A stray 0xFF, a lead byte before a space, a body cut inside its last
+        # character: every character shows, each bad byte as one U+FFFD.
+        ("bad_bytes", "新版本".encode("gbk") + b"\xff V1.0.2.0 \xd0 " + "已发布".encode("gbk") + b"\xb1",
+         "新版本\ufffd V1.0.2.0 \ufffd 已发布\ufffd"),
+        # Saved as UTF-8: read as code page 936, as on Windows, but all there.
+        ("utf8_file", "新版本 V1.0".encode("utf-8"), "鏂扮増鏈\ufffd V1.0"),
+    ]
+
+    def setUp(self):
+        self.x = XSession()
+        self.addCleanup(self.x.close)
+        self.home = tempfile.mkdtemp(prefix="tolvane-home-")
+
+    def shown(self, notice_bytes):
+        notice = os.path.join(self.home, "notice.txt")
+        with open(notice, "wb") as f:
+            f.write(notice_bytes)
+        env = dict(self.x.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        driver = subprocess.Popen([os.path.join(BUILD, "show_notice_window"), notice], env=env)
+        try:
+            window = self.x.find_window("有新版本啦……", pid=driver.pid)
+            self.assertIsNotNone(window, "NoticeWindow never appeared")
+            left, top = self.x.client_geometry(window)[:2]
+            self.x.click(left + EDIT_BOX_MIDDLE[0], top + EDIT_BOX_MIDDLE[1])
+            self.x.run("xdotool", "key", "--clearmodifiers", "ctrl+a", "ctrl+c")
+            return self.x.run("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING")
+        finally:
+            driver.kill()
+            driver.wait()
+
+    def test_every_character_shows_and_each_bad_byte_is_replaced(self):
+        for name, notice_bytes, text in self.ROWS:
+            with self.subTest(name):
+                self.assertEqual(self.shown(notice_bytes), text)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The files the first run leaves behind on Linux, made by the real backend:
 the desktop launcher (checked by desktop-file-validate and started by GLib the
-way a desktop starts it), the desktop directory it goes to, and pz.ini."""
+way a desktop starts it), the desktop directory it goes to, and pz.ini; and no
+launcher at all where a right one cannot be made."""
 
 import os
 import shutil
@@ -134,6 +135,87 @@ class Launcher(Workspace):
         made = run("create-shortcut", os.path.join(missing, NAME), program)
         self.assertEqual(made.returncode, 1)
         self.assertFalse(os.path.exists(missing))
+
+    def test_no_launcher_rather_than_a_wrong_one(self):
+        desktop = self.folder("Desktop")
+        work = self.folder("work")
+        program = self.install("tolvane")
+        cases = [
+            ("removed_program", os.path.join(desktop, NAME), os.path.join(self.root, "gone", "tolvane")),
+            ("folder_for_a_program", os.path.join(desktop, NAME), self.root + "/"),
+            ("unknown_desktop", NAME, program),
+        ]
+        for name, path, target in cases:
+            with self.subTest(name):
+                made = subprocess.run([DRIVER, "create-shortcut", path, target], cwd=work,
+                                      capture_output=True, text=True, timeout=30)
+                self.assertEqual(made.returncode, 1)
+                self.assertEqual(os.listdir(desktop), [])
+                self.assertEqual(os.listdir(work), [])
+
+
+class FirstRun(Workspace):
+    """The start's shortcut to the program itself, by a copy of the driver
+    that stands for the program in a folder of its own."""
+
+    def start(self, folder, home=None, wait=False):
+        self.program = os.path.join(folder, "tolvane")
+        shutil.copy2(DRIVER, self.program)
+        self.home = home or self.folder("home")
+        self.desktop = os.path.join(self.home, "Desktop")
+        os.makedirs(self.desktop, exist_ok=True)
+        self.work = self.folder("work")
+        env = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_CONFIG_HOME")}
+        env["HOME"] = self.home
+        return subprocess.Popen([self.program, "first-run", NAME] + (["--wait"] if wait else []),
+                                cwd=self.work, env=env, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def finish(self, process):
+        out, err = process.communicate(b"\n", timeout=30)
+        return process.returncode, out.decode("utf-8", "replace").splitlines()[-1], err
+
+    def launcher_text(self):
+        with open(os.path.join(self.desktop, NAME + ".desktop"), encoding="utf-8") as f:
+            return f.read()
+
+    def test_after_an_upgrade_replaced_the_program_the_launcher_starts_it_where_it_is(self):
+        process = self.start(self.folder("program"), wait=True)
+        self.assertEqual(process.stdout.readline(), b"ready\n")
+        # As a package manager does it: the new file renamed over the old one.
+        shutil.copy2(DRIVER, self.program + ".new")
+        os.replace(self.program + ".new", self.program)
+        code, path, err = self.finish(process)
+        self.assertEqual((code, path), (0, self.program), err)
+        self.assertIn(f"\nExec={self.program}\n", self.launcher_text())
+
+    def test_a_removed_program_gets_no_launcher(self):
+        folder = self.folder("program")
+        process = self.start(folder, wait=True)
+        self.assertEqual(process.stdout.readline(), b"ready\n")
+        os.remove(self.program)
+        code, path, _ = self.finish(process)
+        self.assertEqual((code, path), (1, self.program))
+        self.assertEqual(os.listdir(self.desktop), [])
+        self.assertEqual(os.listdir(folder), ["pz.ini"])
+
+    def test_a_folder_name_that_is_not_utf8_gets_no_launcher_and_keeps_its_settings(self):
+        folder = self.folder(os.fsdecode(b"caf\xe9"))
+        code, path, _ = self.finish(self.start(folder))
+        # The system has no text for the program's path.
+        self.assertEqual((code, path), (1, ""))
+        self.assertEqual(os.listdir(self.desktop), [])
+        self.assertEqual(os.listdir(self.work), [])
+        self.assertEqual(sorted(os.listdir(folder)), ["pz.ini", "tolvane"])
+        with open(os.path.join(folder, "pz.ini"), "rb") as f:
+            self.assertEqual(f.read(), b"[kj]\r\nkj=1\r\n")
+
+    def test_a_home_that_is_not_utf8_gets_no_launcher_anywhere(self):
+        home = self.folder(os.fsdecode(b"h\xe9"))
+        code, _, _ = self.finish(self.start(self.folder("program"), home=home))
+        self.assertEqual(code, 1)
+        self.assertEqual(os.listdir(self.desktop), [])
+        self.assertEqual(os.listdir(self.work), [])
 
 
 class DesktopDirectory(Workspace):
