@@ -6,7 +6,6 @@
 
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/program_place.h"
-#include "platform/gtk/text_convert.h"
 #include "platform/process.h"
 
 namespace platform {

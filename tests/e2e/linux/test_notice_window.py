@@ -96,7 +96,8 @@ class NoticeTextShown(unittest.TestCase):
     ROWS = [
         # A stray 0xFF, a lead byte before a space, a body cut inside its last
         # character: every character shows, each bad byte as one U+FFFD.
-        ("bad_bytes", "新版本".encode("gbk") + b"\xff V1.0.2.0 \xd0 " + "已发布".encode("gbk") + b"\xb1",
+        ("bad_bytes",
+         "新版本".encode("gbk") + b"\xff V1.0.2.0 \xd0 " + "已发布".encode("gbk") + b"\xb1",
          "新版本\ufffd V1.0.2.0 \ufffd 已发布\ufffd"),
         # Saved as UTF-8: read as code page 936, as on Windows, but all there.
         ("utf8_file", "新版本 V1.0".encode("utf-8"), "鏂扮増鏈\ufffd V1.0"),

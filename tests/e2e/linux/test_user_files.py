@@ -141,7 +141,8 @@ class Launcher(Workspace):
         work = self.folder("work")
         program = self.install("tolvane")
         cases = [
-            ("removed_program", os.path.join(desktop, NAME), os.path.join(self.root, "gone", "tolvane")),
+            ("removed_program", os.path.join(desktop, NAME),
+             os.path.join(self.root, "gone", "tolvane")),
             ("folder_for_a_program", os.path.join(desktop, NAME), self.root + "/"),
             ("unknown_desktop", NAME, program),
         ]
