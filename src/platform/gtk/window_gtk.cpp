@@ -60,14 +60,19 @@ void SetSourceColor(cairo_t* cr, const Color& color) {
 }
 
 void SetPointer(GtkWidget* widget, Pointer pointer) {
-  if (pointer != Pointer::Hand) return;
-  g_signal_connect(widget, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                     GdkCursor* hand =
-                         gdk_cursor_new_from_name(gtk_widget_get_display(w), "pointer");
-                     gdk_window_set_cursor(gtk_widget_get_window(w), hand);
-                     if (hand) g_object_unref(hand);
+  // A window with no pointer of its own shows its parent's: the controls
+  // inside the group box would show the box's hand. So every control with a
+  // window of its own sets the one it wants; the web view inherits its frame's
+  // arrow until WebKit sets the page's pointer.
+  g_signal_connect(widget, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
+                     if (!gtk_widget_get_has_window(w)) return;
+                     const bool hand = static_cast<Pointer>(GPOINTER_TO_INT(data)) == Pointer::Hand;
+                     GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(w),
+                                                                  hand ? "pointer" : "default");
+                     gdk_window_set_cursor(gtk_widget_get_window(w), cursor);
+                     if (cursor) g_object_unref(cursor);
                    }),
-                   nullptr);
+                   GINT_TO_POINTER(static_cast<int>(pointer)));
 }
 
 }  // namespace gtk

@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from lib.program import BUILD, OUTER, TITLE, Program, expected_client_origin  # noqa: E402
 from lib.shop import Shop  # noqa: E402
 from lib.xsession import SCREEN, XSession, close_to  # noqa: E402
+from linux.pointer import ARROW, HAND, pointer_at  # noqa: E402
 
 BUTTON_FACE = (240, 240, 240)
 BADGE_BLUE = (0, 136, 255)
@@ -34,6 +35,21 @@ SCREEN_POINTS = [
     ("window background", 3, 3, (255, 255, 255)),
 ]
 
+# The hand over the tiles and the group box's own area only; the controls
+# inside the box show the arrow (client coordinates).
+POINTERS = [
+    ("home tile", 50, 40, HAND),
+    ("brand tile", 30, 200, HAND),
+    ("business tile", 100, 460, HAND),
+    ("group box frame", 500, 4, HAND),
+    ("window background", 3, 3, ARROW),
+    ("browser's raised border", 198, 200, ARROW),
+    ("blank page in the browser", 500, 250, ARROW),
+]
+NINE_TILE = (134, 137)
+INDICATOR_CENTRE = (572, 215)
+HOLD = 6
+
 
 class MainWindowOnScreen(unittest.TestCase):
     @classmethod
@@ -41,7 +57,8 @@ class MainWindowOnScreen(unittest.TestCase):
         cls.x = XSession()
         # The shop is up and its home page is blank, so the browser area is
         # plain wherever no control of ours covers it.
-        cls.shop = Shop(script={"/": {"body": "<html><body></body></html>", "type": "text/html"}})
+        cls.shop = Shop(script={"/": {"body": "<html><body></body></html>", "type": "text/html"},
+                                "/?mod=goods&ac=nine": {"hold": HOLD}})
 
     @classmethod
     def tearDownClass(cls):
@@ -81,6 +98,20 @@ class MainWindowOnScreen(unittest.TestCase):
 
         self.x.press_key(window, "Escape")
         self.assertEqual(program.wait(), 0)
+
+    def test_hand_pointer_over_the_tiles_and_the_group_box_only(self):
+        program, window = self.start()
+        left, top, _, _ = self.x.client_geometry(window)
+        self.assertTrue(self.shop.wait_for_request("/"))
+        time.sleep(1)
+        for name, x, y, wanted in POINTERS:
+            with self.subTest(name):
+                self.assertIn(pointer_at(self.x, left + x, top + y), wanted)
+        # The loading indicator, which is there only while a page loads.
+        self.x.click(left + NINE_TILE[0], top + NINE_TILE[1])
+        self.assertTrue(self.shop.wait_for_request("/?mod=goods&ac=nine"))
+        time.sleep(1)
+        self.assertIn(pointer_at(self.x, left + INDICATOR_CENTRE[0], top + INDICATOR_CENTRE[1]), ARROW)
 
     def test_the_system_menu_close_ends_with_code_zero(self):
         program, window = self.start()
