@@ -113,10 +113,15 @@ gboolean OnFocusIn(GtkWidget* window, GdkEvent*, gpointer) {
   WindowRecord* record = gtk::FindWindow(IdOf(window));
   if (record && record->design.focus_control) {
     if (GtkWidget* target = gtk::FindControl(record->id, record->design.focus_control)) {
-      GtkWidget* focusable = record->browser && target != record->browser &&
-                                     gtk_widget_is_ancestor(record->browser, target)
-                                 ? record->browser
-                                 : target;
+      // The focus goes to the widget that takes keys: the web view inside the
+      // browser's frame, the text view inside the edit box's scroller.
+      GtkWidget* focusable = target;
+      if (record->browser && target != record->browser &&
+          gtk_widget_is_ancestor(record->browser, target)) {
+        focusable = record->browser;
+      } else if (GTK_IS_SCROLLED_WINDOW(target)) {
+        focusable = gtk_bin_get_child(GTK_BIN(target));
+      }
       if (!gtk_widget_has_focus(focusable)) gtk_widget_grab_focus(focusable);
     }
   }
