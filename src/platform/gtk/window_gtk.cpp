@@ -159,6 +159,12 @@ std::size_t StackingRank(const WindowDesign& design, const char* name) {
   return design.stacking.size();
 }
 
+bool HasBinding(const Bindings& bindings, const char* control, Event event) {
+  return std::any_of(bindings.begin(), bindings.end(), [&](const Binding& binding) {
+    return binding.control && std::string(binding.control) == control && binding.event == event;
+  });
+}
+
 bool AnyOtherWindowMapped(WindowId window) {
   for (const auto& [id, record] : gtk::Windows())
     if (id != window && gtk_widget_get_mapped(record.window)) return true;
@@ -240,6 +246,10 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
     gtk_widget_set_no_show_all(widget, !control->visible);
     if (control->visible) gtk_widget_show(widget);
     gtk::SetPointer(widget, control->pointer);
+    if (HasBinding(bindings, control->name, Event::LeftButtonDown)) {
+      // A screen reader announces a control that a press acts on as a button.
+      atk_object_set_role(gtk_widget_get_accessible(widget), ATK_ROLE_PUSH_BUTTON);
+    }
     record.controls[control->name] = widget;
 
     const std::string name = control->name;

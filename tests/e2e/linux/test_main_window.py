@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from lib.program import BUILD, OUTER, TITLE, Program, expected_client_origin  # noqa: E402
 from lib.shop import Shop  # noqa: E402
 from lib.xsession import SCREEN, XSession, close_to  # noqa: E402
+from linux.accessibility import AccessibilityBus, find  # noqa: E402
 from linux.pointer import ARROW, HAND, pointer_at  # noqa: E402
 
 BUTTON_FACE = (240, 240, 240)
@@ -127,6 +128,31 @@ class MainWindowOnScreen(unittest.TestCase):
         program.wait(60)
         self.assertEqual(program.output.count("exit-cleanup-ran"), 1, program.output[-2000:])
         self.assertIn("exited normally", program.output)
+
+
+class ScreenReaderNames(unittest.TestCase):
+    """The tiles, the badge and the browser as a screen reader finds them."""
+
+    # Each tile by the words its picture shows; the badge's label is read too.
+    BUTTONS = [("九块九包邮购", 1), ("品牌折扣", 1), ("9.9元专区", 1), ("19.9专区", 1),
+               ("精品折扣", 1), ("商家报名", 1), ("有新版本", 2)]
+
+    def test_tiles_and_badge_are_named_buttons_and_the_browser_is_named(self):
+        x = XSession()
+        self.addCleanup(x.close)
+        bus = AccessibilityBus(x.env)
+        self.addCleanup(bus.close)
+        shop = Shop(script={"/": {"body": "<html><body></body></html>", "type": "text/html"}})
+        self.addCleanup(shop.close)
+        program = Program(x, env=bus.program_env)
+        self.addCleanup(program.kill)
+        self.assertIsNotNone(x.find_window("Tolvane V1.0.1.0", pid=program.pid))
+        tree = bus.tree(program.pid, ready=lambda tree: find(tree, name="九块九包邮购"))
+        self.assertIsNotNone(tree, "the program is not on the accessibility bus")
+        for name, count in self.BUTTONS:
+            with self.subTest(name):
+                self.assertEqual([node["role"] for node in find(tree, name=name)], ["push button"] * count)
+        self.assertEqual(len(find(tree, name="商城页面")), 1, "the browser has no name")
 
 
 class HiddenControlsWhenShown(unittest.TestCase):
