@@ -8,7 +8,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libpng-dev zlib1g-dev
   libgtest-dev gdb
   python3 curl
-  xvfb xauth openbox xdotool x11-utils xclip imagemagick dbus-x11 at-spi2-core
+  xvfb xauth openbox xdotool x11-utils xclip imagemagick dbus-x11 at-spi2-core python3-pyatspi
   fonts-noto-cjk clang-format desktop-file-utils
   dpkg-dev file
 )

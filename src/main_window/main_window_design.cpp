@@ -1,4 +1,7 @@
 // MainWindow's design: the window, its controls, their places and settings.
+#include <map>
+#include <string>
+
 #include "main_window/main_window.h"
 
 namespace main_window {
@@ -39,8 +42,17 @@ platform::WindowDesign MakeDesign() {
   };
   // clang-format on
 
+  // The tiles are read by the words their pictures show.
+  const std::map<std::string, platform::Text> accessible_names = {
+      {"图片框1", "九块九包邮购"}, {"图片框2", "品牌折扣"},       {"图片框3", "9.9元专区"},
+      {"图片框4", "19.9专区"},     {"图片框5", "精品折扣"},       {"图片框6", "商家报名"},
+      {"图片框9", "有新版本"},     {"互联网浏览器1", "商城页面"},
+  };
+
   for (auto& control : design.controls) {
     const std::string name = control.name;
+    if (auto found = accessible_names.find(name); found != accessible_names.end())
+      control.accessible_name = found->second;
     if (name == "分组框1") {
       control.text_color = kBlack;
     } else if (name == "互联网浏览器1") {

@@ -53,6 +53,9 @@ struct ControlDesign {
   Font font;
   BrowserSettings browser;
   bool raised_border = false;  // the browser's three-dimensional frame
+  // What a screen reader says for the control; never drawn. A control that
+  // reacts to a press is announced as one that can be pressed.
+  Text accessible_name;
 };
 
 struct WindowDesign {

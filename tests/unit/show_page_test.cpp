@@ -105,7 +105,8 @@ struct NestedCase {
   const char* name;
   const char* second_tile;
   std::size_t navigations;
-  int readings;  // readings of the ready state in all
+  int readings;                 // readings of the ready state in all
+  bool indicator_after_second;  // while the outer wait still runs
 };
 
 class NestedWaits : public ShowPageTest, public ::testing::WithParamInterface<NestedCase> {};
@@ -124,18 +125,22 @@ TEST_P(NestedWaits, UnwindFromTheInsideOut) {
   EXPECT_EQ(fake::Get().navigations.size(), c.navigations);
   EXPECT_EQ(readings_, c.readings);
   ASSERT_EQ(indicator_after_second.size(), 1u);
+  EXPECT_EQ(indicator_after_second.front(), c.indicator_after_second);
   EXPECT_FALSE(IndicatorVisible());
   EXPECT_EQ(fake::Get().navigations.front(), remote::BrandPageUrl());
 }
 
 INSTANTIATE_TEST_SUITE_P(ShowPage, NestedWaits,
                          ::testing::Values(
-                             // The inner call reads its own page to the end (1 + 3 loading + 1),
-                             // then the outer reads once more and finds the browser done.
-                             NestedCase{"second_tile_replaces_the_load", "图片框3", 2, 1 + 4 + 1},
-                             NestedCase{"same_tile_again", "图片框2", 2, 1 + 4 + 1},
-                             // The merchant tile opens outside; the outer wait goes on as before.
-                             NestedCase{"merchant_tile_during_the_load", "图片框6", 1, 4}),
+                             // The inner call reads its own page to the end (1 + 3 loading + 1)
+                             // and hides the indicator; the outer then reads once more and finds
+                             // the browser done.
+                             NestedCase{"second_tile_replaces_the_load", "图片框3", 2, 1 + 4 + 1,
+                                        false},
+                             NestedCase{"same_tile_again", "图片框2", 2, 1 + 4 + 1, false},
+                             // The merchant tile opens outside and leaves the indicator to the
+                             // outer wait, which goes on as before.
+                             NestedCase{"merchant_tile_during_the_load", "图片框6", 1, 4, true}),
                          CaseName());
 
 TEST_F(ShowPageTest, TheIndicatorStaysWhileAnInnerLoadRunsAndGoesWhenAllHaveEnded) {

@@ -119,6 +119,10 @@ GtkWidget* CreateBrowser(const ControlDesign& design, GtkWidget** web_view_out) 
   gtk_widget_set_size_request(web_view, design.width - 2 * kBorder, design.height - 2 * kBorder);
   gtk_fixed_put(GTK_FIXED(frame), web_view, kBorder, kBorder);
   gtk_widget_set_can_focus(web_view, TRUE);
+  if (!design.accessible_name.empty()) {
+    atk_object_set_name(gtk_widget_get_accessible(web_view),
+                        ToUtf8(design.accessible_name).c_str());
+  }
   gtk_widget_show(web_view);
   g_object_set_data(G_OBJECT(web_view), "tolvane-navigated", GINT_TO_POINTER(0));
   *web_view_out = web_view;

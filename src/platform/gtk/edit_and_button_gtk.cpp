@@ -13,6 +13,9 @@ GtkWidget* CreateEditBox(const ControlDesign&) {
   // A scroll bar that is always there, as the design has it, not one that
   // appears only under the pointer.
   gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller), FALSE);
+  // One tab stop, the text view: the scroller would take the focus first and
+  // keep selection and copy from the keyboard.
+  gtk_widget_set_can_focus(scroller, FALSE);
   GtkWidget* view = gtk_text_view_new();
   gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
   gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);

@@ -61,6 +61,12 @@ GtkWidget* CreateTransparentLabel(const ControlDesign& design) {
   g_object_set_data_full(G_OBJECT(widget), "tolvane-label", label,
                          [](gpointer data) { delete static_cast<Label*>(data); });
   g_signal_connect(widget, "draw", G_CALLBACK(Draw), nullptr);
+  // A screen reader reads the label's words as one, whatever the line breaks.
+  std::string spoken = ToUtf8(design.accessible_name);
+  if (spoken.empty())
+    for (char c : label->utf8)
+      if (c != '\r' && c != '\n') spoken += c;
+  atk_object_set_name(gtk_widget_get_accessible(widget), spoken.c_str());
   return widget;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/common/png_image.h"
 #include "platform/gtk/gtk_internal.h"
+#include "platform/gtk/text_convert.h"
 
 namespace platform::gtk {
 
@@ -110,6 +111,9 @@ GtkWidget* CreatePictureBox(const ControlDesign& design) {
   g_object_set_data_full(G_OBJECT(widget), "tolvane-picture", box,
                          [](gpointer data) { delete static_cast<PictureBox*>(data); });
   g_signal_connect(widget, "draw", G_CALLBACK(Draw), nullptr);
+  if (!design.accessible_name.empty()) {
+    atk_object_set_name(gtk_widget_get_accessible(widget), ToUtf8(design.accessible_name).c_str());
+  }
   // The animation runs only while the box is on the screen.
   g_signal_connect(
       widget, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {

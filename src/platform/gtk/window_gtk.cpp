@@ -60,14 +60,19 @@ void SetSourceColor(cairo_t* cr, const Color& color) {
 }
 
 void SetPointer(GtkWidget* widget, Pointer pointer) {
-  if (pointer != Pointer::Hand) return;
-  g_signal_connect(widget, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                     GdkCursor* hand =
-                         gdk_cursor_new_from_name(gtk_widget_get_display(w), "pointer");
-                     gdk_window_set_cursor(gtk_widget_get_window(w), hand);
-                     if (hand) g_object_unref(hand);
+  // A window with no pointer of its own shows its parent's: the controls
+  // inside the group box would show the box's hand. So every control with a
+  // window of its own sets the one it wants; the web view inherits its frame's
+  // arrow until WebKit sets the page's pointer.
+  g_signal_connect(widget, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
+                     if (!gtk_widget_get_has_window(w)) return;
+                     const bool hand = static_cast<Pointer>(GPOINTER_TO_INT(data)) == Pointer::Hand;
+                     GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(w),
+                                                                  hand ? "pointer" : "default");
+                     gdk_window_set_cursor(gtk_widget_get_window(w), cursor);
+                     if (cursor) g_object_unref(cursor);
                    }),
-                   nullptr);
+                   GINT_TO_POINTER(static_cast<int>(pointer)));
 }
 
 }  // namespace gtk
@@ -108,10 +113,15 @@ gboolean OnFocusIn(GtkWidget* window, GdkEvent*, gpointer) {
   WindowRecord* record = gtk::FindWindow(IdOf(window));
   if (record && record->design.focus_control) {
     if (GtkWidget* target = gtk::FindControl(record->id, record->design.focus_control)) {
-      GtkWidget* focusable = record->browser && target != record->browser &&
-                                     gtk_widget_is_ancestor(record->browser, target)
-                                 ? record->browser
-                                 : target;
+      // The focus goes to the widget that takes keys: the web view inside the
+      // browser's frame, the text view inside the edit box's scroller.
+      GtkWidget* focusable = target;
+      if (record->browser && target != record->browser &&
+          gtk_widget_is_ancestor(record->browser, target)) {
+        focusable = record->browser;
+      } else if (GTK_IS_SCROLLED_WINDOW(target)) {
+        focusable = gtk_bin_get_child(GTK_BIN(target));
+      }
       if (!gtk_widget_has_focus(focusable)) gtk_widget_grab_focus(focusable);
     }
   }
@@ -147,6 +157,12 @@ std::size_t StackingRank(const WindowDesign& design, const char* name) {
   for (std::size_t i = 0; i < design.stacking.size(); ++i)
     if (std::string(design.stacking[i]) == name) return i;
   return design.stacking.size();
+}
+
+bool HasBinding(const Bindings& bindings, const char* control, Event event) {
+  return std::any_of(bindings.begin(), bindings.end(), [&](const Binding& binding) {
+    return binding.control && std::string(binding.control) == control && binding.event == event;
+  });
 }
 
 bool AnyOtherWindowMapped(WindowId window) {
@@ -230,6 +246,10 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
     gtk_widget_set_no_show_all(widget, !control->visible);
     if (control->visible) gtk_widget_show(widget);
     gtk::SetPointer(widget, control->pointer);
+    if (HasBinding(bindings, control->name, Event::LeftButtonDown)) {
+      // A screen reader announces a control that a press acts on as a button.
+      atk_object_set_role(gtk_widget_get_accessible(widget), ATK_ROLE_PUSH_BUTTON);
+    }
     record.controls[control->name] = widget;
 
     const std::string name = control->name;

@@ -240,9 +240,11 @@ HWND CreateBrowserHost(HWND parent, const ControlDesign& design, int id) {
   const DWORD style =
       kChildStyle | WS_CLIPCHILDREN | WS_TABSTOP | (design.visible ? WS_VISIBLE : 0);
   const DWORD ex_style = design.raised_border ? WS_EX_DLGMODALFRAME : 0;
-  HWND hwnd = CreateWindowExW(
-      ex_style, kHostClass, L"", style, design.left, design.top, design.width, design.height,
-      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+  // The window text is the name a screen reader reads; the host never draws it.
+  HWND hwnd =
+      CreateWindowExW(ex_style, kHostClass, ToWide(design.accessible_name).c_str(), style,
+                      design.left, design.top, design.width, design.height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (!hwnd) return nullptr;
   auto* host = new Host;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(host));

@@ -240,9 +240,11 @@ HWND CreatePictureBox(HWND parent, const ControlDesign& design, int id) {
   if (design.image) LoadBoxImage(*box, design.image);
 
   const DWORD style = kChildStyle | WS_CLIPCHILDREN | (design.visible ? WS_VISIBLE : 0);
-  HWND hwnd = CreateWindowExW(
-      0, kPictureBoxClass, L"", style, design.left, design.top, design.width, design.height, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+  // The window text is the name a screen reader reads; the box never draws it.
+  HWND hwnd =
+      CreateWindowExW(0, kPictureBoxClass, ToWide(design.accessible_name).c_str(), style,
+                      design.left, design.top, design.width, design.height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (!hwnd) return nullptr;
   PictureBox* owned = box.release();  // the window frees it
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned));

@@ -11,6 +11,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from lib.program import BUILD, OUTER, TITLE, Program, expected_client_origin  # noqa: E402
 from lib.shop import Shop  # noqa: E402
 from lib.xsession import SCREEN, XSession, close_to  # noqa: E402
+from linux.accessibility import AccessibilityBus, find  # noqa: E402
+from linux.pointer import ARROW, HAND, pointer_at  # noqa: E402
 
 BUTTON_FACE = (240, 240, 240)
 BADGE_BLUE = (0, 136, 255)
@@ -34,6 +36,21 @@ SCREEN_POINTS = [
     ("window background", 3, 3, (255, 255, 255)),
 ]
 
+# The hand over the tiles and the group box's own area only; the controls
+# inside the box show the arrow (client coordinates).
+POINTERS = [
+    ("home tile", 50, 40, HAND),
+    ("brand tile", 30, 200, HAND),
+    ("business tile", 100, 460, HAND),
+    ("group box frame", 500, 4, HAND),
+    ("window background", 3, 3, ARROW),
+    ("browser's raised border", 198, 200, ARROW),
+    ("blank page in the browser", 500, 250, ARROW),
+]
+NINE_TILE = (134, 137)
+INDICATOR_CENTRE = (572, 215)
+HOLD = 6
+
 
 class MainWindowOnScreen(unittest.TestCase):
     @classmethod
@@ -41,7 +58,8 @@ class MainWindowOnScreen(unittest.TestCase):
         cls.x = XSession()
         # The shop is up and its home page is blank, so the browser area is
         # plain wherever no control of ours covers it.
-        cls.shop = Shop(script={"/": {"body": "<html><body></body></html>", "type": "text/html"}})
+        cls.shop = Shop(script={"/": {"body": "<html><body></body></html>", "type": "text/html"},
+                                "/?mod=goods&ac=nine": {"hold": HOLD}})
 
     @classmethod
     def tearDownClass(cls):
@@ -82,6 +100,20 @@ class MainWindowOnScreen(unittest.TestCase):
         self.x.press_key(window, "Escape")
         self.assertEqual(program.wait(), 0)
 
+    def test_hand_pointer_over_the_tiles_and_the_group_box_only(self):
+        program, window = self.start()
+        left, top, _, _ = self.x.client_geometry(window)
+        self.assertTrue(self.shop.wait_for_request("/"))
+        time.sleep(1)
+        for name, x, y, wanted in POINTERS:
+            with self.subTest(name):
+                self.assertIn(pointer_at(self.x, left + x, top + y), wanted)
+        # The loading indicator, which is there only while a page loads.
+        self.x.click(left + NINE_TILE[0], top + NINE_TILE[1])
+        self.assertTrue(self.shop.wait_for_request("/?mod=goods&ac=nine"))
+        time.sleep(1)
+        self.assertIn(pointer_at(self.x, left + INDICATOR_CENTRE[0], top + INDICATOR_CENTRE[1]), ARROW)
+
     def test_the_system_menu_close_ends_with_code_zero(self):
         program, window = self.start()
         self.x.press_key(window, "alt+F4")
@@ -96,6 +128,31 @@ class MainWindowOnScreen(unittest.TestCase):
         program.wait(60)
         self.assertEqual(program.output.count("exit-cleanup-ran"), 1, program.output[-2000:])
         self.assertIn("exited normally", program.output)
+
+
+class ScreenReaderNames(unittest.TestCase):
+    """The tiles, the badge and the browser as a screen reader finds them."""
+
+    # Each tile by the words its picture shows; the badge's label is read too.
+    BUTTONS = [("九块九包邮购", 1), ("品牌折扣", 1), ("9.9元专区", 1), ("19.9专区", 1),
+               ("精品折扣", 1), ("商家报名", 1), ("有新版本", 2)]
+
+    def test_tiles_and_badge_are_named_buttons_and_the_browser_is_named(self):
+        x = XSession()
+        self.addCleanup(x.close)
+        bus = AccessibilityBus(x.env)
+        self.addCleanup(bus.close)
+        shop = Shop(script={"/": {"body": "<html><body></body></html>", "type": "text/html"}})
+        self.addCleanup(shop.close)
+        program = Program(x, env=bus.program_env)
+        self.addCleanup(program.kill)
+        self.assertIsNotNone(x.find_window("Tolvane V1.0.1.0", pid=program.pid))
+        tree = bus.tree(program.pid, ready=lambda tree: find(tree, name="九块九包邮购"))
+        self.assertIsNotNone(tree, "the program is not on the accessibility bus")
+        for name, count in self.BUTTONS:
+            with self.subTest(name):
+                self.assertEqual([node["role"] for node in find(tree, name=name)], ["push button"] * count)
+        self.assertEqual(len(find(tree, name="商城页面")), 1, "the browser has no name")
 
 
 class HiddenControlsWhenShown(unittest.TestCase):

@@ -13,6 +13,7 @@ from lib import url_recorder  # noqa: E402
 from lib.program import BUILD  # noqa: E402
 from lib.shop import OFFICIAL_PORT, Shop  # noqa: E402
 from lib.xsession import SCREEN, XSession  # noqa: E402
+from linux.accessibility import AccessibilityBus, find  # noqa: E402
 
 NOTICE = ("新版本 V1.0.2.0 已发布！\r\n\r\n" +
           "".join(f"{i}. 修复了若干问题，提升了商品页面的载入速度。\r\n" for i in range(1, 30))).encode("gbk")
@@ -27,6 +28,8 @@ class NoticeWindowOnScreen(unittest.TestCase):
     def setUp(self):
         self.x = XSession()
         self.addCleanup(self.x.close)
+        self.bus = AccessibilityBus(self.x.env)
+        self.addCleanup(self.bus.close)
         self.shop = Shop(script={"/": {"hold": HOLD}})
         self.addCleanup(self.shop.close)
         self.home = tempfile.mkdtemp(prefix="tolvane-home-")
@@ -34,7 +37,8 @@ class NoticeWindowOnScreen(unittest.TestCase):
         notice = os.path.join(self.home, "notice.txt")
         with open(notice, "wb") as f:
             f.write(NOTICE)
-        env = dict(self.x.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        env = dict(self.x.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   **self.bus.program_env)
         self.driver = subprocess.Popen([os.path.join(BUILD, "show_notice_window"), notice], env=env)
         self.addCleanup(self.driver.kill)
         self.notice = self.x.find_window("有新版本啦……", pid=self.driver.pid)
@@ -55,6 +59,37 @@ class NoticeWindowOnScreen(unittest.TestCase):
         self.assertEqual((width, height), (380 - 6, 261 - 29))
         self.assertEqual((left, top), ((SCREEN[0] - 380) // 2 + 3, (SCREEN[1] - 261) // 2 + 26))
         self.x.screenshot(os.path.join(BUILD, "..", "notice-window.png"))
+
+    def test_only_main_window_has_a_taskbar_button(self):
+        for name, window, skips in [("NoticeWindow", self.notice, True), ("MainWindow", self.main, False)]:
+            with self.subTest(name):
+                state = self.x.run("xprop", "-id", str(window), "_NET_WM_STATE")
+                self.assertEqual("_NET_WM_STATE_SKIP_TASKBAR" in state, skips, state)
+
+    def test_the_notice_box_as_a_screen_reader_finds_it(self):
+        tree = self.bus.tree(self.driver.pid, ready=lambda tree: find(tree, role="text"))
+        self.assertIsNotNone(tree, "the driver is not on the accessibility bus")
+        box = find(find(tree, role="frame", name="有新版本啦……")[0], role="scroll pane")[0]
+        text = find(box, role="text")[0]
+        bars = {orientation: "showing" in bar["states"]
+                for bar in find(box, role="scroll bar")
+                for orientation in ("horizontal", "vertical") if orientation in bar["states"]}
+        seen = {"text": text["text"], "several lines": "multi line" in text["states"],
+                "editable": "editable" in text["states"], "scroll bars on the screen": bars}
+        self.assertEqual(seen, {"text": NOTICE.decode("gbk"), "several lines": True, "editable": False,
+                                "scroll bars on the screen": {"vertical": True, "horizontal": False}})
+
+    def test_select_all_and_copy_take_the_notice_with_no_click(self):
+        # The focus is in the notice from the start: the keys alone select and copy it.
+        self.x.press_key(self.notice, "ctrl+a")
+        self.x.press_key(self.notice, "ctrl+c")
+        copied = None
+        deadline = time.time() + 5
+        while time.time() < deadline and not copied:
+            copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.x.env,
+                                    capture_output=True, timeout=10).stdout
+            time.sleep(0.2)
+        self.assertEqual(copied.decode(), NOTICE.decode("gbk"))
 
     def test_main_window_takes_no_input_while_open_and_does_after_esc(self):
         tile = (self.main_origin[0] + NINE_TILE[0], self.main_origin[1] + NINE_TILE[1])

@@ -14,11 +14,13 @@ from lib.program import Program  # noqa: E402
 from lib.shop import Shop  # noqa: E402
 from lib.user import as_user, hand_over  # noqa: E402
 from lib.xsession import XSession, close_to  # noqa: E402
+from linux.accessibility import AccessibilityBus, find, nodes  # noqa: E402
 
 SHORTCUT = "Tolvane（九块九包邮购）.desktop"
 BADGE_BLUE = (0, 136, 255)
 BLANK = {"body": "<html><body></body></html>", "type": "text/html"}
 NOTICE = "新版本来了\r\n".encode("gbk")
+NETWORK_MESSAGE = "当前网络不通畅或数据服务器正在维护中……"
 
 # Status answers in turn, and what the start must come to.
 CASES = [
@@ -41,9 +43,11 @@ class Startup(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.x = XSession()
+        cls.bus = AccessibilityBus(cls.x.env)
 
     @classmethod
     def tearDownClass(cls):
+        cls.bus.close()
         cls.x.close()
 
     def start(self, answers=("yes",), folder=None, home=None, shop=True):
@@ -54,9 +58,22 @@ class Startup(unittest.TestCase):
             self.addCleanup(self.shop.close)
         self.folder = folder or program_copy()
         self.home = home or new_home()
-        program = Program(self.x, home=self.home, program=os.path.join(self.folder, "tolvane"))
+        program = Program(self.x, home=self.home, program=os.path.join(self.folder, "tolvane"),
+                          env=self.bus.program_env)
         self.addCleanup(program.kill)
         return program
+
+    def message_box(self, program):
+        """The network message as a screen reader finds it: its words, its
+        buttons and any picture beside them."""
+        tree = self.bus.tree(program.pid, ready=lambda tree: find(tree, role="alert"))
+        alert = find(tree, role="alert")[0] if tree else {"children": []}
+        shown = [node for node in nodes(alert) if "showing" in node["states"]]
+        return {"text": [node["name"] for node in shown if node["role"] == "label"],
+                # GTK's own label for OK, in English or in the user's Chinese.
+                "buttons": ["OK" if node["name"] in ("OK", "确定") else node["name"]
+                            for node in shown if node["role"] == "push button"],
+                "pictures": [node["role"] for node in shown if node["role"] in ("icon", "image")]}
 
     def wait_window(self, title, program, timeout=20):
         return self.x.find_window(title, pid=program.pid, timeout=timeout)
@@ -114,6 +131,8 @@ class Startup(unittest.TestCase):
                     self.assertTrue(close_to(self.x.screenshot().pixel(left + 861, top + 12), BADGE_BLUE))
                 elif outcome == "message":
                     self.assertIsNotNone(self.wait_window("信息：", program))
+                    self.assertEqual(self.message_box(program),
+                                     {"text": [NETWORK_MESSAGE], "buttons": ["OK"], "pictures": []})
                 else:
                     time.sleep(2)
                     self.assertIsNone(self.wait_window("信息：", program, timeout=0.5))

@@ -1,0 +1,93 @@
+"""What a screen reader sees of a program: a private session bus with the
+accessibility bus beside it, and the program's AT-SPI tree read by Debian's
+pyatspi in a process of its own (pyatspi binds to the bus it first finds).
+
+Run as a script, it prints the tree of the application with the given process
+id as one JSON object."""
+
+import json
+import subprocess
+import sys
+import time
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class AccessibilityBus:
+    """A session bus and an accessibility bus for programs started with env."""
+
+    def __init__(self, env):
+        self.session = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = self.session.stdout.readline().strip()
+        # What a program needs in its environment to be seen on this bus.
+        self.program_env = {"DBUS_SESSION_BUS_ADDRESS": address, "NO_AT_BRIDGE": "0"}
+        self.env = dict(env, **self.program_env)
+        self.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        for process in (self.launcher, self.session):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.session.stdout.close()
+
+    def tree(self, pid, timeout=30, ready=lambda tree: True):
+        """The application's tree as nested dicts (role, name, states, text,
+        children), once ready(tree) holds; None if it never shows up."""
+        deadline = time.time() + timeout
+        while True:
+            result = subprocess.run(["/usr/bin/python3", __file__, str(pid)], env=self.env,
+                                    capture_output=True, text=True, timeout=60)
+            tree = json.loads(result.stdout) if result.stdout.strip() else None
+            if (tree and ready(tree)) or time.time() > deadline:
+                return tree
+            time.sleep(0.5)
+
+
+def nodes(tree):
+    """Every node of a tree, depth first."""
+    yield tree
+    for child in tree["children"]:
+        yield from nodes(child)
+
+
+def find(tree, role=None, name=None):
+    return [node for node in nodes(tree)
+            if (role is None or node["role"] == role) and (name is None or node["name"] == name)]
+
+
+def _describe(accessible, pyatspi, depth=0):
+    states = sorted(pyatspi.stateToString(state) for state in accessible.getState().getStates())
+    try:
+        text_interface = accessible.queryText()
+        text = text_interface.getText(0, text_interface.characterCount)
+    except NotImplementedError:
+        text = None
+    children = []
+    if depth < 30:
+        for index in range(accessible.childCount):
+            child = accessible.getChildAtIndex(index)
+            if child is not None:
+                children.append(_describe(child, pyatspi, depth + 1))
+    return {"role": accessible.getRoleName(), "name": accessible.name, "states": states,
+            "text": text, "children": children}
+
+
+def _dump(pid):
+    import pyatspi
+
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.get_process_id() == pid:
+            print(json.dumps(_describe(application, pyatspi), ensure_ascii=False))
+            return
+
+
+if __name__ == "__main__":
+    _dump(int(sys.argv[1]))
