@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include "platform/gtk/gtk_internal.h"
+#include "platform/gtk/program_place.h"
 #include "platform/gtk/text_convert.h"
 #include "platform/skin_library.h"
 
@@ -48,7 +49,9 @@ Text SkinLibraryFileName() { return "libSkinH_EL.so"; }
 
 bool BindSkinLibrary(const Text& first_path, const Text& file_name, const char* entry_name) {
   gtk::UnloadLibraries();
-  void* handle = OpenPath(gtk::ToUtf8(first_path));
+  // Beside the program means where the program really is, even in a folder
+  // whose name has no exact form in the system's text.
+  void* handle = OpenPath(gtk::FileSystemPath(first_path, gtk::RunningProgram()).value_or(""));
   if (!handle) handle = OpenBySearch(gtk::ToUtf8(file_name));
   if (!handle) return false;
   void* entry = entry_name ? OwnSymbol(handle, entry_name) : nullptr;
@@ -63,8 +66,10 @@ bool BindSkinLibrary(const Text& first_path, const Text& file_name, const char* 
 
 std::int32_t AttachSkin(const Text& skin_path, const Text& second) {
   if (!attach) return 0;
-  // A file name on Linux is UTF-8; the second text goes as it is.
-  return attach(gtk::ToUtf8(skin_path).c_str(), second.c_str());
+  // The skin file is named as the file system names it; a path with no exact
+  // form names no file. The second text goes as it is.
+  const std::string file = gtk::FileSystemPath(skin_path, gtk::RunningProgram()).value_or("");
+  return attach(file.c_str(), second.c_str());
 }
 
 namespace gtk {

@@ -329,6 +329,24 @@ class TheProgramsBinding(unittest.TestCase):
                 self.assertEqual(seen["unloaded"], "-", "UnloadLibraries leaves it loaded")
 
 
+    def test_beside_a_program_whose_folder_name_is_not_utf8(self):
+        # The folder's name is code page 936 bytes on disk, so the program's
+        # path has no exact form in its own text and the paths beside it start
+        # with the bare separator.
+        folder = os.path.join(Files(self).directory.encode(), "皮肤".encode("gbk"))
+        os.mkdir(folder)
+        for source in (BINDING_CHECK, LIBRARY, DEFAULT_SKIN):
+            shutil.copy(source, os.path.join(folder, os.path.basename(source).encode()))
+        env = dict(self.x.env)
+        env.pop("LD_LIBRARY_PATH", None)
+        args = [os.path.join(folder, b"skin_binding_check"), b"/libSkinH_EL.so", b"libSkinH_EL.so",
+                b"SkinH_AttachEx", b"/skin.she"]
+        out = subprocess.run(args, env=env, cwd=tempfile.gettempdir(), capture_output=True, timeout=30,
+                             check=True).stdout.decode()
+        seen = dict(line.split(" ", 1) for line in out.splitlines())
+        self.assertEqual((seen["bound"], seen.get("attach")), ("1", "1"))
+
+
 class TheWindowsLibraryFile(unittest.TestCase):
     DLL = os.path.join(WINDOWS_BUILD, "SkinH_EL.dll")
 
