@@ -10,10 +10,8 @@
 #
 # By default each fuzzer runs for FUZZ_SECONDS (25) from a new random seed.
 # FUZZ_SEED fixes the seed, and FUZZ_RUNS a number of inputs in place of the
-# time: with both, a run goes the same way each time (as the test command's
-# does; address space randomisation is off then, since libFuzzer also learns
-# from the values its target compares, pointers among them). Each fuzzer's
-# line gives the seed it ran with.
+# time: with both, a run goes the same way each time, as the test command's
+# does. Each fuzzer's line gives the seed it ran with.
 #
 # An input that breaks a fuzzer is kept in build/fuzz/crashes/, its log in
 # build/fuzz/logs/.
@@ -30,6 +28,8 @@ else
   bound=(-max_total_time="$seconds")
   bound_text=" in ${seconds} s"
 fi
+# libFuzzer also learns from the values its target compares, pointers among
+# them: with a fixed seed, the addresses are fixed too.
 same_addresses=()
 if [ "$seed" != 0 ] && setarch "$(uname -m)" -R true 2>/dev/null; then
   same_addresses=(setarch "$(uname -m)" -R)
@@ -84,7 +84,9 @@ for target in "${targets[@]}"; do
   stamp=$work/$target.start
   touch "$stamp"
   # A single input that takes seconds is a hang, and a failure like a crash.
-  "${same_addresses[@]}" "$fuzzer" "${bound[@]}" -seed="$seed" -timeout=10 -print_final_stats=1 \
+  # No other process shares the corpus, so it is never read again (which
+  # would make a run depend on the clock).
+  "${same_addresses[@]}" "$fuzzer" "${bound[@]}" -seed="$seed" -reload=0 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$crashes/$target-" "$corpus" >"$log" 2>&1
   status=$?
   done_runs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log" | tail -1)

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 export TOLVANE_SHOP_PORT=${TOLVANE_SHOP_PORT:-8785}
 export TOLVANE_OFFICIAL_PORT=${TOLVANE_OFFICIAL_PORT:-8786}
-hosts=(-DSHOP_HOST=127.0.0.1:$TOLVANE_SHOP_PORT -DOFFICIAL_HOST=127.0.0.1:$TOLVANE_OFFICIAL_PORT)
+hosts=(-DSHOP_HOST="127.0.0.1:$TOLVANE_SHOP_PORT" -DOFFICIAL_HOST="127.0.0.1:$TOLVANE_OFFICIAL_PORT")
 
 # Each Linux seed reaches within its first two starts (the shop's answers for
 # the status and notice files follow the seed and how often a file was asked
