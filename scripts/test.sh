@@ -16,14 +16,17 @@ hosts=(-DSHOP_HOST="127.0.0.1:$TOLVANE_SHOP_PORT" -DOFFICIAL_HOST="127.0.0.1:$TO
 
 # Each Linux seed reaches within its first two starts (the shop's answers for
 # the status and notice files follow the seed and how often a file was asked
-# for, and each start's status word follows the seed and the start's number):
+# for, and each start's status word follows the seed and the start's number,
+# so these were found by working the answers out for many seeds, then seen in
+# a run):
 #   3475: a 101 alone before the status answer "no", then a notice with a lead
-#         byte before a byte no GBK character has; an empty status; a first run
+#         byte followed by a byte that cannot come second; an empty status; a
+#         first run
 #   3668: a status file trickled a few bytes a second (37 s, beyond the
 #         program's bound of 20 s on a fetch); then the notice in UTF-8
 #   315:  the home page; then a redirect "HTTP/1.0 302" whose "Location :"
-#         has a blank before its colon, with 1.7 MB of body
-# The Wine seed: a status file trickled from its first byte, then a notice
+#         has a blank before its colon, with 1.2 MB of body
+# The Wine seed: a status file trickled from its first byte (50 s), then a notice
 # with a lone 0x80 byte; then the home page.
 soak_seeds="3475 3668 315"
 soak_wine_seed=3230

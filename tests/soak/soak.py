@@ -374,7 +374,7 @@ def watchdog(soak):
         reasons.append(f"cleaning up: {e}")
     for reason in reasons:
         print("    " + reason, flush=True)
-    print(f"seed {soak.seed}: {counted(soak)}")
+    print(f"in all: {counted(soak)}")
     print(f"{soak.passed} passed, {soak.failed + 1} failed", flush=True)
     os._exit(1)
 
