@@ -1,8 +1,38 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds everything and runs every
 # test suite. Ends with one line "N passed, M failed" over all suites.
+#
+# It goes the same way each time it runs: the soaks and the fuzzers take the
+# fixed seeds below (printed as they start); random seeds and longer runs are
+# their own commands (README). Its builds talk to the shop on ports of their
+# own, so the program of `scripts/run.sh` (8765/8766) and the tests can run at
+# once; TOLVANE_SHOP_PORT and TOLVANE_OFFICIAL_PORT choose others.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+
+export TOLVANE_SHOP_PORT=${TOLVANE_SHOP_PORT:-8785}
+export TOLVANE_OFFICIAL_PORT=${TOLVANE_OFFICIAL_PORT:-8786}
+hosts=(-DSHOP_HOST="127.0.0.1:$TOLVANE_SHOP_PORT" -DOFFICIAL_HOST="127.0.0.1:$TOLVANE_OFFICIAL_PORT")
+
+# Each Linux seed reaches within its first two starts (the shop's answers for
+# the status and notice files follow the seed and how often a file was asked
+# for, and each start's status word follows the seed and the start's number,
+# so these were found by working the answers out for many seeds, then seen in
+# a run):
+#   3475: a 101 alone before the status answer "no", then a notice with a lead
+#         byte followed by a byte that cannot come second; an empty status; a
+#         first run
+#   3668: a status file trickled a few bytes a second (37 s, beyond the
+#         program's bound of 20 s on a fetch); then the notice in UTF-8
+#   315:  the home page; then a redirect "HTTP/1.0 302" whose "Location :"
+#         has a blank before its colon, with 1.2 MB of body
+# The Wine seed: a status file trickled from its first byte (50 s), then a notice
+# with a lone 0x80 byte; then the home page.
+soak_seeds="3475 3668 315"
+soak_wine_seed=3230
+# One seed for every fuzzer, and a number of inputs in place of a time.
+fuzz_seed=1
+fuzz_runs=200000
 
 bash scripts/setup-linux.sh || exit 1
 [ -x scripts/setup-windows-deps.sh ] && { bash scripts/setup-windows-deps.sh || exit 1; }
@@ -41,13 +71,16 @@ suite() {
   [ "$status" -eq 0 ] || suites_failed+=("$name")
 }
 
+# Configures a preset (with any settings given after it) and builds it.
 build() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
+  cmake --preset "$@" >/dev/null && cmake --build --preset "$1"
 }
 
+echo "shop ports of the tests: $TOLVANE_SHOP_PORT, $TOLVANE_OFFICIAL_PORT"
+echo "fixed seeds: soak $soak_seeds, Wine soak $soak_wine_seed, fuzzers $fuzz_seed ($fuzz_runs inputs each)"
 build_ok=1
 build unit || build_ok=0
-build linux || build_ok=0
+build linux "${hosts[@]}" || build_ok=0
 [ $build_ok -eq 1 ] || { echo "the build failed"; echo "0 passed, 1 failed"; exit 1; }
 
 suite unit bash scripts/run_unit_tests.sh
@@ -57,7 +90,7 @@ suite fetch-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/fetch
 suite linux-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/linux
 
 if [ -f tests/e2e/wine/run_wine_tests.sh ]; then
-  if build windows; then
+  if build windows "${hosts[@]}"; then
     suite wine-e2e bash tests/e2e/wine/run_wine_tests.sh
   else
     suites_failed+=(windows-build)
@@ -66,11 +99,11 @@ if [ -f tests/e2e/wine/run_wine_tests.sh ]; then
 fi
 
 suite packages bash tests/e2e/packages/run_package_tests.sh
-suite fuzz bash scripts/run_fuzzers.sh
+suite fuzz env FUZZ_SEED=$fuzz_seed FUZZ_RUNS=$fuzz_runs bash scripts/run_fuzzers.sh
 suite bench-helpers /usr/bin/python3 tests/run_python_tests.py bench/test_helpers.py
 suite soak-parts /usr/bin/python3 tests/run_python_tests.py tests/soak/test_soak_parts.py
-suite soak bash tests/soak/run_soak.sh
-suite soak-wine bash tests/soak/run_soak_wine.sh
+suite soak env SOAK_SEED="$soak_seeds" SOAK_SECONDS=60 bash tests/soak/run_soak.sh
+suite soak-wine env SOAK_SEED=$soak_wine_seed SOAK_SECONDS=60 bash tests/soak/run_soak_wine.sh
 
 echo
 [ ${#suites_failed[@]} -eq 0 ] || echo "failed suites: ${suites_failed[*]}"

@@ -83,3 +83,19 @@ def status_word(rng):
 
 def rng_for(seed):
     return random.Random(seed)
+
+
+def start_setting(seed, number):
+    """The status file's answer and whether pz.ini is taken away, for start
+    number of a seed: fixed by the two alone, so that however many presses
+    the starts before took, a seed gives its starts the same settings (and,
+    the shop's answers following the seed and the number of earlier requests
+    for a file, the same answers for the status and notice files)."""
+    rng = random.Random(f"{seed}/start/{number}")
+    return status_word(rng), rng.random() < 0.25
+
+
+def parse_seeds(text):
+    """Seeds written as in SOAK_SEED: one, or several separated by blanks or commas."""
+    words = text.replace(",", " ").split()
+    return [int(word) for word in words]

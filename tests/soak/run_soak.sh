@@ -7,6 +7,9 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${SOAK_SECONDS:-180}
+# SOAK_SEED may name several seeds (blanks or commas between), each run that long.
+seeds=$(tr ',' ' ' <<<"${SOAK_SEED:-}" | wc -w)
+[ "$seeds" -gt 0 ] || seeds=1
 # The program, its skin library and skin, and its assets: nothing else is run.
 if ! { cmake --preset soak >/dev/null &&
   cmake --build --preset soak --target tolvane SkinH_EL skin_default_file; }; then
@@ -20,7 +23,7 @@ rm -rf "$work"
 mkdir -p "$work"
 echo "logs, backtraces and sanitizer reports: $work"
 # The driver keeps its own deadlines; this one only catches the driver itself.
-timeout --kill-after=30 $((seconds + 600)) /usr/bin/python3 tests/soak/soak.py \
+timeout --kill-after=30 $((seeds * (seconds + 400) + 300)) /usr/bin/python3 tests/soak/soak.py \
   --platform linux --bin build/soak/bin --work "$work" --seconds "$seconds"
 status=$?
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then

@@ -9,6 +9,9 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${SOAK_SECONDS:-60}
+# SOAK_SEED may name several seeds (blanks or commas between), each run that long.
+seeds=$(tr ',' ' ' <<<"${SOAK_SEED:-}" | wc -w)
+[ "$seeds" -gt 0 ] || seeds=1
 # The program, its skin library and skin, and the probe that drives it.
 if ! { cmake --preset soak-windows-x86_64 >/dev/null &&
   cmake --build --preset soak-windows-x86_64 --target tolvane SkinH_EL skin_default_file probe; }; then
@@ -30,7 +33,7 @@ echo "logs and backtraces: $work"
 # In the foreground: Wine's console programs stop when a background process
 # group touches the terminal. The driver keeps its own deadlines; this one
 # only catches the driver itself.
-timeout --foreground --kill-after=30 $((seconds + 900)) /usr/bin/python3 tests/soak/soak.py \
+timeout --foreground --kill-after=30 $((seeds * (seconds + 400) + 600)) /usr/bin/python3 tests/soak/soak.py \
   --platform wine --bin build/soak-windows-x86_64/bin --work "$work" --seconds "$seconds"
 status=$?
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The soak run: the real program against a shop that misbehaves at random,
 pressed at random for a bounded time, started again each time Esc ends it.
+Several seeds run one after the other, each with a shop of its own.
 
 Each start passes when the program ended with code 0 where a user ended it,
 answered after every press, did what the press must do (Esc closes,
 the badge opens NoticeWindow) and left no report behind (the sanitizers'
 logs on Linux, a crash under Wine). A program that stops answering gets a
 backtrace saved and is killed. Ends with "N passed, M failed" over the starts
-(and one failure more if the run as a whole broke down)."""
+(and one failure more for each seed whose run as a whole broke down)."""
 
 import argparse
 import collections
@@ -30,12 +31,19 @@ SHOP_SERVER = os.path.join(REPO, "tools", "shop_server", "shop_server.py")
 SHOP_PORT, OFFICIAL_PORT = 8775, 8776
 CHAOS_RATE = float(os.environ.get("SOAK_CHAOS_RATE", "0.35"))  # the share of answers bent
 CHAOS_WAIT = 4.0
+TEXT_FILES = ("/1.txt", "/new.txt")
 
 # Bounds of the watchdog, in seconds.
-FIRST_WINDOW = 90   # from the start to its first window: the status fetches come first
+FIRST_WINDOW = 90   # from the start to its first window, which comes before the status fetches
 ANSWER = 30         # for the program to answer after a press, or to show what the press opens
 EXIT = 60           # from Esc on MainWindow to the end of the process (the leak check runs then)
-GRACE = 240         # past the soak's length, before the whole run is declared hung
+# The program ends each fetch 20 s after its connection, and a start makes up
+# to three (the status file twice, the notice once), blocking all the while.
+FETCH = 20
+START_FETCHES = 3 * FETCH + ANSWER  # from the first window until the program answers
+# Past a seed's length, before its run is declared hung: the last start may
+# begin just before the end and take all its bounds, closing three windows.
+GRACE = FIRST_WINDOW + START_FETCHES + 3 * ANSWER + EXIT + 30
 
 
 def parse_args():
@@ -43,11 +51,38 @@ def parse_args():
     p.add_argument("--platform", choices=("linux", "wine"), required=True)
     p.add_argument("--bin", required=True, help="the build's bin directory")
     p.add_argument("--work", required=True, help="directory for logs, backtraces and the program's files")
-    p.add_argument("--seconds", type=float, default=float(os.environ.get("SOAK_SECONDS", "180")))
-    seed = os.environ.get("SOAK_SEED")
-    p.add_argument("--seed", type=int,
-                   default=int(seed) if seed else random.SystemRandom().randrange(1 << 31))
-    return p.parse_args()
+    p.add_argument("--seconds", type=float, default=float(os.environ.get("SOAK_SECONDS", "180")),
+                   help="length of the run of each seed")
+    p.add_argument("--seed", type=int, action="append",
+                   help="a seed to run (again for several); default: SOAK_SEED, or a new random one")
+    args = p.parse_args()
+    if not args.seed:
+        args.seed = model.parse_seeds(os.environ.get("SOAK_SEED", "")) or [
+            random.SystemRandom().randrange(1 << 31)]
+    return args
+
+
+def startup_overdue(started, shown_at, now):
+    """Why a start that began at started, and showed its first window at
+    shown_at (None while none), counts as hung at now; None while it does not."""
+    if shown_at is None:
+        if now - started > FIRST_WINDOW:
+            return f"no window within {FIRST_WINDOW} s of the start"
+    elif now - shown_at > START_FETCHES:
+        return (f"no answer within {START_FETCHES} s of the first window (its status and notice "
+                f"fetches take {FETCH} s each at most)")
+    return None
+
+
+def describe_answers(entries):
+    """What the status and notice files got, from the shop's log lines of a start."""
+    said = []
+    for entry in entries:
+        if entry.get("path") in TEXT_FILES:
+            kind = entry.get("chaos") or "normal"
+            variant = entry.get("chaos_variant")
+            said.append(f"{entry['path']} {kind}" + (f" ({variant})" if variant else ""))
+    return ", ".join(said) or "no status fetch"
 
 
 class ChaosShop:
@@ -57,8 +92,9 @@ class ChaosShop:
     def __init__(self, work, seed):
         self.status_file = os.path.join(work, "status.txt")
         self.set_status("yes")
-        self.log = os.path.join(work, "shop-requests.jsonl")
-        self.errors = open(os.path.join(work, "shop-errors.txt"), "wb")
+        self.log = os.path.join(work, f"shop-requests-{seed}.jsonl")
+        self.read_lines = 0
+        self.errors = open(os.path.join(work, f"shop-errors-{seed}.txt"), "wb")
         self.process = subprocess.Popen(
             [sys.executable, SHOP_SERVER, "--port", str(SHOP_PORT), "--official-port", str(OFFICIAL_PORT),
              "--status", self.status_file, "--chaos", str(seed), "--chaos-rate", str(CHAOS_RATE),
@@ -70,7 +106,7 @@ class ChaosShop:
         if not line.startswith("listening on"):
             self.close()
             raise RuntimeError(f"the shop did not start on ports {SHOP_PORT}/{OFFICIAL_PORT} "
-                               f"(see shop-errors.txt)")
+                               f"(see shop-errors-{seed}.txt)")
 
     def set_status(self, word):
         # Replaced in one step, so the server never reads half a file.
@@ -82,12 +118,24 @@ class ChaosShop:
     def alive(self):
         return self.process.poll() is None
 
-    def chaos_counts(self):
-        counts = collections.Counter()
+    def entries(self):
+        found = []
         with open(self.log, encoding="utf-8") as f:
             for line in f:
-                counts[json.loads(line).get("chaos") or "normal"] += 1
-        return counts
+                try:
+                    found.append(json.loads(line))
+                except ValueError:
+                    break  # a line the server is writing just now
+        return found
+
+    def new_entries(self):
+        """The log lines since the last call."""
+        found = self.entries()
+        new, self.read_lines = found[self.read_lines:], len(found)
+        return new
+
+    def chaos_counts(self):
+        return collections.Counter(entry.get("chaos") or "normal" for entry in self.entries())
 
     def close(self):
         if self.process.poll() is None:
@@ -102,12 +150,18 @@ class ChaosShop:
 
 
 class Soak:
-    def __init__(self, program, shop, rng, seconds, work):
+    """Starts and presses, over one seed after another; the counts are the
+    whole run's."""
+
+    def __init__(self, program, work):
         self.program = program
-        self.shop = shop
-        self.rng = rng
         self.work = work
-        self.soft_end = time.monotonic() + seconds
+        self.shop = None
+        self.seed = None
+        self.rng = None
+        self.soft_end = time.monotonic()
+        self.hard_end = float("inf")  # set by each seed's run
+        self.seed_starts = 0
         self.actions = 0
         self.starts = 0
         self.passed = 0
@@ -142,15 +196,20 @@ class Soak:
         and then does (anything may come of it but a hang or a crash). Then
         the user waits for the program to answer twice in a row, which it
         does only once the fetches are over."""
-        deadline = time.monotonic() + FIRST_WINDOW
-        shown = False
+        started = time.monotonic()
+        shown_at = None
         answered = 0
-        while time.monotonic() < deadline and answered < 2:
+        while answered < 2:
+            overdue = startup_overdue(started, shown_at, time.monotonic())
+            if overdue:
+                self.hung(reasons, overdue)
+                return False
             if self.program.poll() is not None:
                 return False
-            if not shown:
+            if shown_at is None:
                 seen = self.program.observe()
-                shown = seen.main or seen.notice or seen.message
+                if seen.main or seen.notice or seen.message:
+                    shown_at = time.monotonic()
                 if seen.main and self.rng.random() < 0.3:
                     for _ in range(self.rng.randint(1, 3)):
                         presses.append(self.rng.choice(model.TILES + ("esc_main",)))
@@ -160,10 +219,6 @@ class Soak:
             else:
                 answered = 0
             time.sleep(0.3)
-        if answered < 2:
-            what = "no answer" if shown else "no window"
-            self.hung(reasons, f"{what} within {FIRST_WINDOW} s of the start")
-            return False
         time.sleep(0.5)  # the windows the start came to are mapped
         return True
 
@@ -226,8 +281,9 @@ class Soak:
 
     def one_start(self):
         self.starts += 1
-        status = model.status_word(self.rng)
-        first_run = self.rng.random() < 0.25
+        self.seed_starts += 1
+        status, first_run = model.start_setting(self.seed, self.seed_starts)
+        self.shop.new_entries()  # what came before this start
         self.shop.set_status(status)
         self.program.start(first_run)
         reasons = []
@@ -272,8 +328,9 @@ class Soak:
         self.actions += len(presses)
         with open(os.path.join(self.work, "presses.txt"), "a") as f:
             f.write(f"start {self.starts}: {' '.join(presses[:early])} | {' '.join(presses[early:])}\n")
-        heading = (f"start {self.starts} (status {json.dumps(status)}{', first run' if first_run else ''}, "
-                   f"came to {came_to}): {len(presses)} press{'' if len(presses) == 1 else 'es'}"
+        heading = (f"start {self.starts} (status {json.dumps(status)}{', first run' if first_run else ''}; "
+                   f"{describe_answers(self.shop.new_entries())}; came to {came_to}): "
+                   f"{len(presses)} press{'' if len(presses) == 1 else 'es'}"
                    + (f", {early} during the fetches" if early else ""))
         if reasons:
             self.failed += 1
@@ -284,7 +341,13 @@ class Soak:
             self.passed += 1
             print(f"{heading}, ended with code 0", flush=True)
 
-    def run(self):
+    def run(self, seed, shop, seconds):
+        """The starts of one seed, against its shop, for seconds."""
+        self.seed, self.shop = seed, shop
+        self.rng = self.program.rng = model.rng_for(seed)
+        self.seed_starts = 0
+        self.soft_end = time.monotonic() + seconds
+        self.hard_end = self.soft_end + GRACE
         while time.monotonic() < self.soft_end:
             self.one_start()
 
@@ -294,22 +357,24 @@ def counted(soak):
             f"{soak.starts} start{'' if soak.starts == 1 else 's'}")
 
 
-def watchdog(soak, hard_end, seed):
-    """The run's own deadline: whatever hangs, the run ends with a verdict."""
-    while time.monotonic() < hard_end:
+def watchdog(soak):
+    """The run's own deadline, a seed's length and GRACE: whatever hangs, the
+    run ends with a verdict."""
+    while time.monotonic() < soak.hard_end:
         time.sleep(1)
-    print(f"the soak ran past its deadline ({GRACE} s after its length)", flush=True)
+    print(f"the soak ran past its deadline ({GRACE} s after the length of seed {soak.seed})", flush=True)
     reasons = []
     try:
         if soak.program.process and soak.program.poll() is None:
             soak.hung(reasons, "still running at the deadline")
         soak.program.close()
-        soak.shop.close()
+        if soak.shop:
+            soak.shop.close()
     except Exception as e:  # the verdict comes first
         reasons.append(f"cleaning up: {e}")
     for reason in reasons:
         print("    " + reason, flush=True)
-    print(f"seed {seed}: {counted(soak)}")
+    print(f"in all: {counted(soak)}")
     print(f"{soak.passed} passed, {soak.failed + 1} failed", flush=True)
     os._exit(1)
 
@@ -318,45 +383,54 @@ def main():
     args = parse_args()
     args.work, args.bin = os.path.abspath(args.work), os.path.abspath(args.bin)
     os.makedirs(args.work, exist_ok=True)
-    rng = model.rng_for(args.seed)
-    print(f"soak on {args.platform}: seed {args.seed}, {args.seconds:g} s "
-          f"(SOAK_SEED={args.seed} replays the choices; SOAK_SECONDS sets the length)", flush=True)
-    program = shop = None
+    seeds = " ".join(str(seed) for seed in args.seed)
+    print(f"soak on {args.platform}: seed{'s' if len(args.seed) > 1 else ''} {seeds}, {args.seconds:g} s each "
+          f"(SOAK_SEED=\"{seeds}\" replays the choices; SOAK_SECONDS sets the length)", flush=True)
     try:
         if args.platform == "linux":
             from linux_program import LinuxProgram
-            program = LinuxProgram(args.bin, args.work, rng)
+            program = LinuxProgram(args.bin, args.work, model.rng_for(args.seed[0]))
         else:
             from wine_program import WineProgram
-            program = WineProgram(args.bin, args.work, rng)
-        shop = ChaosShop(args.work, args.seed)
-    except Exception:  # no display, no Wine prefix, no shop: nothing was soaked
+            program = WineProgram(args.bin, args.work, model.rng_for(args.seed[0]))
+    except Exception:  # no display, no Wine prefix: nothing was soaked
         traceback.print_exc()
-        for part in (program, shop):
-            if part:
-                part.close()
         print("0 passed, 1 failed")
         return 1
+    soak = Soak(program, args.work)
+    extra_failures = 0
     try:
-        soak = Soak(program, shop, rng, args.seconds, args.work)
-        threading.Thread(target=watchdog, args=(soak, soak.soft_end + GRACE, args.seed), daemon=True).start()
-        extra_failures = 0
-        try:
-            soak.run()
-        except Exception:  # the driver's own fault: reported, and the run fails
-            traceback.print_exc()
-            extra_failures += 1
-        if not shop.alive():
-            print("the shop server died during the run")
-            extra_failures += 1
-        counts = shop.chaos_counts()
-        print("shop answers: " + ", ".join(f"{kind} {n}" for kind, n in sorted(counts.items())))
-        print(f"seed {args.seed}: {counted(soak)}")
+        threading.Thread(target=watchdog, args=(soak,), daemon=True).start()
+        for seed in args.seed:
+            print(f"seed {seed}:", flush=True)
+            before = soak.actions, soak.starts
+            try:
+                shop = ChaosShop(args.work, seed)
+            except Exception:  # no shop: this seed soaked nothing
+                traceback.print_exc()
+                extra_failures += 1
+                continue
+            try:
+                soak.run(seed, shop, args.seconds)
+            except Exception:  # the driver's own fault: reported, and the run fails
+                traceback.print_exc()
+                extra_failures += 1
+                program.kill()
+            if not shop.alive():
+                print("the shop server died during the run")
+                extra_failures += 1
+            counts = shop.chaos_counts()
+            shop.close()
+            soak.shop = None
+            print("shop answers: " + ", ".join(f"{kind} {n}" for kind, n in sorted(counts.items())))
+            actions, starts = soak.actions - before[0], soak.starts - before[1]
+            print(f"seed {seed}: {actions} press{'' if actions == 1 else 'es'}, "
+                  f"{starts} start{'' if starts == 1 else 's'}", flush=True)
+        print(f"in all: {counted(soak)}")
         print(f"{soak.passed} passed, {soak.failed + extra_failures} failed")
         return 0 if soak.failed + extra_failures == 0 else 1
     finally:
         program.close()
-        shop.close()
 
 
 if __name__ == "__main__":

@@ -102,6 +102,57 @@ class ModelTest(unittest.TestCase):
             self.assertFalse(label[0] <= x < label[0] + label[2] and label[1] <= y < label[1] + label[3])
 
 
+class SeedsTest(unittest.TestCase):
+    def test_seeds_as_written(self):
+        # SOAK_SEED, the seeds
+        cases = [("", []), ("7", [7]), ("7 8", [7, 8]), ("7,8", [7, 8]), (" 7 ,  8,9 ", [7, 8, 9])]
+        for text, seeds in cases:
+            with self.subTest(text=text):
+                self.assertEqual(model.parse_seeds(text), seeds)
+        with self.assertRaises(ValueError):
+            model.parse_seeds("7 eight")
+
+    def test_a_start_gets_its_settings_from_the_seed_and_its_number_alone(self):
+        first = [model.start_setting(41, n) for n in range(1, 40)]
+        # The presses of earlier starts draw from another generator: nothing they do moves these.
+        self.assertEqual(first, [model.start_setting(41, n) for n in range(1, 40)])
+        self.assertNotEqual(first, [model.start_setting(42, n) for n in range(1, 40)])
+        self.assertEqual({word for word, _ in first} - {w for w, _ in model.STATUS_WORDS}, set())
+        self.assertEqual({first_run for _, first_run in first}, {True, False})
+
+
+class VerdictTest(unittest.TestCase):
+    def test_a_slow_start_is_not_a_hang_until_its_bounds_are_spent(self):
+        fetches = 3 * soak.FETCH  # three fetches, each at the program's own bound
+        # seconds from the start to its first window (None: none yet), seconds now, hung
+        cases = [
+            (None, soak.FIRST_WINDOW - 1, False),
+            (None, soak.FIRST_WINDOW + 1, True),
+            (5, 5 + fetches + 10, False),
+            (soak.FIRST_WINDOW - 1, soak.FIRST_WINDOW - 1 + fetches + 10, False),
+            (5, 5 + soak.START_FETCHES + 1, True),
+        ]
+        for shown, now, hung in cases:
+            with self.subTest(shown=shown, now=now):
+                self.assertEqual(soak.startup_overdue(0, shown, now) is not None, hung)
+
+    def test_the_run_outlasts_its_last_start(self):
+        longest_start = soak.FIRST_WINDOW + soak.START_FETCHES + 3 * soak.ANSWER + soak.EXIT
+        self.assertGreater(soak.GRACE, longest_start)
+
+    def test_answers_of_the_text_files_are_named_per_start(self):
+        entries = [
+            {"path": "/1.txt", "chaos": None},
+            {"path": "/?mod=brand", "chaos": "endless"},
+            {"path": "/1.txt", "chaos": "trickle", "chaos_variant": "from the head"},
+            {"path": "/new.txt", "chaos": "bad_notice", "chaos_variant": "lone_80"},
+            {"path": None, "complete": False},
+        ]
+        self.assertEqual(soak.describe_answers(entries),
+                         "/1.txt normal, /1.txt trickle (from the head), /new.txt bad_notice (lone_80)")
+        self.assertEqual(soak.describe_answers(entries[1:2]), "no status fetch")
+
+
 ASAN_REPORT = """=================================================================
 ==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010 at pc 0x55 bp 0x7ff sp 0x7ff
 READ of size 1 at 0x602000000010 thread T0

@@ -2,16 +2,21 @@
 
 With --chaos SEED, each answer is bent at random: sent late, failed, cut off,
 stalled, given a lying length, replaced by binary bytes or garbage, made huge
-or endless, or the connection is closed or reset without an answer. The choice
-for an answer depends only on the seed, the site, the request target and how
-many times that target was asked for before, so a seed replays the same
-answers for the same requests whatever order the client's connections take.
+or endless, trickled a few bytes a second, preceded by 1xx answers, turned
+into a redirect that leads nowhere, or the connection is closed or reset
+without an answer; the notice may come with bytes that are not GBK, or in
+UTF-8. The choice for an answer depends only on the seed, the site, the
+request target and how many times that target was asked for before, so a seed
+replays the same answers for the same requests whatever order the client's
+connections take.
 
-Every wait is bounded by --chaos-wait. The status and notice files never get
-an endless body: the client reads them to their end before it does anything
-else, so an endless one would hold it for good, which is how it is meant to
-work and nothing a soak run should find. Endless bodies trickle (a few KB a
-second at most) so that a client which stores what it gets cannot fill a disk.
+Every wait is bounded by --chaos-wait, but for two kinds: a trickle lasts 10
+to 60 s, long enough to meet the client's own bound on an exchange, and an
+endless body an hour. The status and notice files get no endless body, only
+the trickle: the client reads them before it does anything else, so either
+holds a start until the client's bound on an exchange ends it, and the
+trickle meets that bound the same way. Endless bodies come a few KB a second
+at most, so that a client which stores what it gets cannot fill a disk.
 """
 
 import random
@@ -19,12 +24,18 @@ import socket
 import struct
 import threading
 import time
+from urllib.parse import urlsplit
 
 TEXT_FILES = ("/1.txt", "/new.txt")
+NOTICE_FILE = "/new.txt"
 
 KINDS = ("delay", "fail", "cut", "stall", "wrong_length", "binary", "huge", "close", "reset",
-         "garbage", "endless")
+         "garbage", "endless", "interim", "redirect", "trickle")
 TEXT_KINDS = tuple(kind for kind in KINDS if kind != "endless")
+# The notice also comes with bytes that are not GBK, more often than any one
+# other kind, since it is asked for only after two answers of "no".
+NOTICE_KINDS = TEXT_KINDS + ("bad_notice",)
+NOTICE_WEIGHTS = (1,) * len(TEXT_KINDS) + (4,)
 
 FAIL_CODES = (400, 403, 404, 500, 502, 503)
 HUGE_MIN = 1 << 20
@@ -43,6 +54,21 @@ BROKEN_HEADS = (
     b"\r\n\r\n\r\n",
 )
 ENDLESS_SECONDS = 3600.0  # the server gives up on a client that never goes away
+
+# 1xx answers the client never asked for, or more of them than it expects.
+INTERIMS = ("101_alone", "101_then_answer", "101_then_bytes", "100_then_answer",
+            "many_103_then_answer", "1xx_with_body", "100_until_close")
+# Location lines of a redirect that leads nowhere, or back to the same target
+# ({target}), which the client may follow until its own limit.
+LOCATIONS = ("Location: ", "Location : {target}", "Location :", "Location: \t ", None,
+             "Location: {target}", "Location: http://127.0.0.1:1/", "Location: ftp://127.0.0.1:1/x",
+             "Location: http://[::1", "Location: //", "Location: {target}\r\nLocation: /nowhere")
+REDIRECT_CODES = (300, 301, 302, 303, 304, 307, 308)
+TRICKLE_SECONDS = (10.0, 60.0)
+# Ways a notice can be other than the GBK it should be.
+NOTICE_FAULTS = ("lone_80", "lone_ff", "bad_trail", "lead_at_end", "utf8", "utf8_bom", "mixed")
+# A lead byte and a second byte that no GBK or GB18030 character has.
+BAD_PAIRS = (b"\x81\x7f", b"\xfe\x20", b"\xa1\x0d", b"\xb0\xff", b"\x81\x30\x20", b"\xd6\x0a")
 
 
 class Plan:
@@ -64,6 +90,28 @@ class Plan:
         self.announce = rng.random() < 0.7
         self.garbage = rng.choice(BROKEN_HEADS + (None,))
         self.sub_seed = rng.getrandbits(64)
+        self.interim = rng.choice(INTERIMS)
+        self.redirect_code = rng.choice(REDIRECT_CODES)
+        self.location = rng.choice(LOCATIONS)
+        self.redirect_version = rng.choice(("HTTP/1.0", "HTTP/1.1"))
+        self.redirect_huge = rng.random() < 0.7  # as the answer that found the fault had
+        self.trickle_seconds = rng.uniform(*TRICKLE_SECONDS)
+        self.trickle_head = rng.random() < 0.5
+        self.notice_fault = rng.choice(NOTICE_FAULTS)
+
+    @property
+    def variant(self):
+        """Which answer of its kind, for kinds that have several; else None."""
+        if self.kind == "interim":
+            return self.interim
+        if self.kind == "redirect":
+            location = "no Location" if self.location is None else repr(self.location)
+            return f"{self.redirect_code} {location}{', huge body' if self.redirect_huge else ''}"
+        if self.kind == "trickle":
+            return "from the head" if self.trickle_head else "body"
+        if self.kind == "bad_notice":
+            return self.notice_fault
+        return None
 
 
 class Chaos:
@@ -82,8 +130,14 @@ class Chaos:
         rng = random.Random(f"{self.seed}/{site}/{target}/{n}")
         if rng.random() >= self.rate:
             return None
-        text_file = site == "shop" and target in TEXT_FILES
-        kind = rng.choice(TEXT_KINDS if text_file else KINDS)
+        path = urlsplit(target).path
+        text_file = site == "shop" and path in TEXT_FILES
+        if not text_file:
+            kind = rng.choice(KINDS)
+        elif path == NOTICE_FILE:
+            kind = rng.choices(NOTICE_KINDS, NOTICE_WEIGHTS)[0]
+        else:
+            kind = rng.choice(TEXT_KINDS)
         return Plan(kind, rng, self.wait, text_file)
 
 
@@ -99,7 +153,68 @@ def _filler(body, size, rng, binary):
     return (unit * (size // len(unit) + 1))[:size]
 
 
-def send(sock, version, method, keep_alive, normal, plan, server_name):
+def _gbk_boundaries(data):
+    """Offsets at which a character of GBK bytes begins, and the end."""
+    found, at = [], 0
+    while at < len(data):
+        found.append(at)
+        at += 2 if data[at] >= 0x81 and at + 1 < len(data) else 1
+    return found + [len(data)]
+
+
+def bad_notice(body, fault, rng):
+    """The notice with bytes no GBK or GB18030 text has, or in UTF-8."""
+    if fault in ("utf8", "utf8_bom"):
+        text = body.decode("gb18030", "replace").encode("utf-8")
+        return (b"\xef\xbb\xbf" if fault == "utf8_bom" else b"") + text
+
+    def insert(data, extra):
+        at = rng.choice(_gbk_boundaries(data))
+        return data[:at] + extra + data[at:]
+
+    lead = bytes([rng.randint(0x81, 0xFE)])
+    if fault == "lone_80":
+        return insert(body, b"\x80")
+    if fault == "lone_ff":
+        return insert(body, b"\xff")
+    if fault == "bad_trail":
+        return insert(body, rng.choice(BAD_PAIRS))
+    if fault == "lead_at_end":
+        return body + lead
+    if fault == "mixed":
+        for extra in (b"\x80", b"\xff", rng.choice(BAD_PAIRS)):
+            body = insert(body, extra)
+        return body + lead
+    raise ValueError(f"unknown notice fault {fault}")
+
+
+def _interim_heads(variant, rng):
+    """The 1xx answers sent ahead of (or instead of) the answer."""
+    switching = b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n"
+    if variant.startswith("101_"):
+        return switching
+    if variant == "100_then_answer":
+        return b"HTTP/1.1 100 Continue\r\n\r\n"
+    if variant == "many_103_then_answer":
+        hint = b"HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n"
+        return hint * rng.randint(2, 40)
+    if variant == "1xx_with_body":
+        return b"HTTP/1.1 199 Odd\r\nContent-Length: 5\r\n\r\nhello"
+    raise ValueError(f"unknown interim {variant}")
+
+
+def _trickle(sock, data, seconds, rng):
+    """Sends data a few bytes a second, until it is sent or the time is up."""
+    end = time.monotonic() + seconds
+    at = 0
+    while at < len(data) and time.monotonic() < end:
+        piece = rng.randint(1, 4)
+        sock.sendall(data[at:at + piece])  # fails once the client has gone
+        at += piece
+        time.sleep(min(rng.uniform(0.3, 1.0), max(0.0, end - time.monotonic())))
+
+
+def send(sock, version, method, target, keep_alive, normal, plan, server_name):
     """Sends the bent answer for a request whose normal answer is
     normal = (code, reason, content type, extra headers, body); gives True
     when the connection stays open for the next request."""
@@ -187,4 +302,51 @@ def send(sock, version, method, keep_alive, normal, plan, server_name):
             sock.sendall(piece)  # fails once the client has gone
             time.sleep(rng.uniform(0.1, 1.0))
         return False
+    if kind == "interim":
+        if plan.interim == "100_until_close":
+            end = time.monotonic() + plan.seconds
+            while time.monotonic() < end:
+                sock.sendall(b"HTTP/1.1 100 Continue\r\n\r\n")
+                time.sleep(min(0.5, plan.seconds))
+            return False
+        sock.sendall(_interim_heads(plan.interim, rng))
+        if plan.interim == "101_alone":
+            time.sleep(plan.seconds)  # as a server would that now waits for the new protocol
+        elif plan.interim == "101_then_bytes":
+            sock.sendall(rng.randbytes(plan.size))
+        else:
+            sock.sendall(_head(version, code, reason, headers(ctype, len(body)) + extra)
+                         + (body if with_body else b""))
+        return False
+    if kind == "redirect":
+        data = _filler(body, plan.huge, rng, plan.binary) if plan.redirect_huge else status_link_page()
+        hs = [("Server", server_name), ("Content-Type", "text/html")]
+        if plan.announce or not plan.redirect_huge:
+            hs.append(("Content-Length", str(len(data))))
+        head = _head(plan.redirect_version, plan.redirect_code, "Found", hs + [("Connection", "close")])
+        if plan.location is not None:
+            line = plan.location.replace("{target}", target or "/").encode("latin-1")
+            head = head[:-2] + line + b"\r\n\r\n"
+        sock.sendall(head + (data if with_body else b""))
+        return False
+    if kind == "trickle":
+        head = _head(version, code, reason, headers(ctype, None) + extra)
+        data = body if with_body else b""
+        # The body again and again, so that a short one lasts as long as a long one.
+        data = data * (int(plan.trickle_seconds * 16) // max(len(data), 1) + 1)
+        if plan.trickle_head:
+            _trickle(sock, head + data, plan.trickle_seconds, rng)
+        else:
+            sock.sendall(head)
+            _trickle(sock, data, plan.trickle_seconds, rng)
+        return False
+    if kind == "bad_notice":
+        data = bad_notice(body, plan.notice_fault, rng)
+        sock.sendall(_head(version, code, reason, headers(ctype, len(data)) + extra)
+                     + (data if with_body else b""))
+        return False
     raise ValueError(f"unknown chaos kind {kind}")
+
+
+def status_link_page():
+    return b"<html><body><a href=\"/\">moved</a></body></html>"

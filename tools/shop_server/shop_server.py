@@ -756,6 +756,8 @@ class Connection(socketserver.BaseRequestHandler):
                      "path": req.target if not req.bad else None, "raw": head.decode("latin-1")}
             if state.chaos:
                 entry["chaos"] = plan.kind if plan else None
+                if plan and plan.variant:
+                    entry["chaos_variant"] = plan.variant
             state.log.write(entry)
         if req.bad:
             self.send_plain(req, Response(400, HTML_TYPE, status_page(400, esc(req.bad))), close=True)
@@ -782,8 +784,8 @@ class Connection(socketserver.BaseRequestHandler):
         if plan is not None:
             version = "HTTP/1.0" if req.version == "HTTP/1.0" else "HTTP/1.1"
             normal = (resp.code, reason_phrase(resp.code), resp.ctype, resp.headers, resp.body)
-            return chaos.send(self.request, version, req.method, not req.wants_close(), normal, plan,
-                              SERVER_NAME)
+            return chaos.send(self.request, version, req.method, req.target, not req.wants_close(), normal,
+                              plan, SERVER_NAME)
         answer = state.script.answer_for(site, target) if state.script else None
         if answer is None:
             return self.send_plain(req, resp, close=req.wants_close())

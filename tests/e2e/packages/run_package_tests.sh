@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The packages' end-to-end tests. Builds the .deb, the portable zips and the
-# installers (in the test command's builds for the default ports, in
-# build/package-* for others), then installs, runs and removes them: the
-# .deb with apt (so this needs root, as on CI), the Windows installer under
-# Wine as an ordinary user. Ends with one line "N passed, M failed".
+# installers (in the test command's builds for the ports they are configured
+# for, or the default ones; in build/package-* for others), then installs,
+# runs and removes them: the .deb with apt (so this needs root, as on CI), the
+# Windows installer under Wine as an ordinary user. Ends with one line
+# "N passed, M failed".
 #
 # TOLVANE_SHOP_PORT and TOLVANE_OFFICIAL_PORT (default 8765, 8766) are the
 # ports the packaged programs are built for and the scripted shop listens on.
@@ -16,9 +17,14 @@ export TOLVANE_OFFICIAL_PORT=${TOLVANE_OFFICIAL_PORT:-8766}
 export PYTHONDONTWRITEBYTECODE=1
 hosts=(-DSHOP_HOST=127.0.0.1:$TOLVANE_SHOP_PORT -DOFFICIAL_HOST=127.0.0.1:$TOLVANE_OFFICIAL_PORT)
 logs=$repo/build/package-logs
-# For the default ports the packages come from the test command's own builds;
+# For the default ports, or those the test command configured its builds for
+# before it runs this, the packages come from the test command's own builds;
 # other ports get builds of their own.
-if [ "$TOLVANE_SHOP_PORT" = 8765 ] && [ "$TOLVANE_OFFICIAL_PORT" = 8766 ]; then
+linux_cache=build/linux/CMakeCache.txt
+if { [ "$TOLVANE_SHOP_PORT" = 8765 ] && [ "$TOLVANE_OFFICIAL_PORT" = 8766 ]; } || {
+  grep -qx "SHOP_HOST:STRING=127.0.0.1:$TOLVANE_SHOP_PORT" "$linux_cache" 2>/dev/null &&
+    grep -qx "OFFICIAL_HOST:STRING=127.0.0.1:$TOLVANE_OFFICIAL_PORT" "$linux_cache"
+}; then
   linux_dir=build/linux windows_dir=build/windows windows64_dir=build/windows-x86_64
 else
   linux_dir=build/package-linux windows_dir=build/package-windows

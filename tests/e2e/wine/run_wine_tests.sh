@@ -17,9 +17,17 @@ HOME=$(mktemp -d /tmp/tolvane-wine-home.XXXXXX)
 export HOME
 trap 'rm -rf "$HOME"' EXIT
 
+# The builds talk to the shop on the ports the tests' shop listens on
+# (TOLVANE_SHOP_PORT, TOLVANE_OFFICIAL_PORT).
+shop=127.0.0.1:${TOLVANE_SHOP_PORT:-8765}
+official=127.0.0.1:${TOLVANE_OFFICIAL_PORT:-8766}
+hosts=(-DSHOP_HOST="$shop" -DOFFICIAL_HOST="$official")
+
 product=$repo/build/windows/bin/tolvane.exe
-if [ ! -f "$product" ]; then
-  cmake --preset windows >/dev/null && cmake --build --preset windows || {
+cache=$repo/build/windows/CMakeCache.txt
+if [ ! -f "$product" ] || ! grep -qx "SHOP_HOST:STRING=$shop" "$cache" ||
+  ! grep -qx "OFFICIAL_HOST:STRING=$official" "$cache"; then
+  cmake --preset windows "${hosts[@]}" >/dev/null && cmake --build --preset windows || {
     echo "the Windows build failed"
     echo "0 passed, 1 failed"
     exit 1
@@ -35,7 +43,7 @@ else
   # What the tests run, each on its own: one that does not build fails its
   # own tests only.
   if ! cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null; then
+    -DCMAKE_BUILD_TYPE=MinSizeRel "${hosts[@]}" >/dev/null; then
     echo "the x86_64 Windows build does not configure"
     echo "0 passed, 1 failed"
     exit 1
