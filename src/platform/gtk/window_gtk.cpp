@@ -6,6 +6,7 @@
 
 #include "platform/gtk/first_paint_gtk.h"
 #include "platform/gtk/gtk_internal.h"
+#include "platform/gtk/sent_keys_gtk.h"
 #include "platform/gtk/text_convert.h"
 #include "platform/ui.h"
 
@@ -281,6 +282,7 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
       nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+  gtk::AcceptSentKeys(window);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(OnFocusIn), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), nullptr);
   return id;
