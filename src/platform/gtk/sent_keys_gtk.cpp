@@ -1,9 +1,9 @@
-// GDK reads the keyboard through XInput 2, and X delivers a key event that a
-// program sends with XSendEvent (what `xdotool key --window` does) only as a
-// core event to whoever asked for core key events on that window: nobody, so
-// the key was lost, where Windows delivers a key message posted to a window.
-// The window asks for those core events, and each one is put on GDK's queue as
-// the key event it stands for, to be handled once like any other.
+// GDK reads the keyboard through XInput 2. A key event that another program
+// sends to a window with XSendEvent (what `xdotool key --window` does) comes
+// only as a core event, and only to a client that asked for core key events on
+// that window, which GDK does not. So the window asks for them, and each one
+// goes on GDK's queue as the key event it stands for, to be handled once like
+// any other, as a key message posted to a window reaches it on Windows.
 #include "platform/gtk/sent_keys_gtk.h"
 
 #include <gdk/gdkx.h>

@@ -1,6 +1,7 @@
-"""Keys that another program sends to one of the windows (XSendEvent, what
-`xdotool key --window` does) act on that window, once, as a key the user
-presses does: Esc sent to NoticeWindow closes it and nothing else."""
+"""One press of Esc closes one window: sent by another program to a window
+(XSendEvent, what `xdotool key --window` does) it acts on that window as the
+user's key does, and held down past the keyboard's repeat delay it still
+closes only the window it was pressed on."""
 
 import base64
 import os
@@ -18,9 +19,10 @@ NOTICE_TITLE = "有新版本啦……"
 BLANK = {"body": "<html><body></body></html>", "type": "text/html"}
 NOTICE = base64.b64encode("新版本来了\r\n".encode("gbk")).decode()
 SETTLE = 2  # seconds in which a key that acted twice would have closed a second window
+HOLD = 2  # seconds: past the X server's repeat delay (660 ms unless set otherwise)
 
 
-class SentKeys(unittest.TestCase):
+class OneEscOneWindow(unittest.TestCase):
     def setUp(self):
         self.x = XSession()
         self.addCleanup(self.x.close)
@@ -38,6 +40,11 @@ class SentKeys(unittest.TestCase):
         # to, and xdotool then fails: what the key did is checked instead.
         self.x.run("xdotool", "key", "--window", str(window), key, check=False)
 
+    def wait_closed(self, title):
+        deadline = time.time() + 10
+        while time.time() < deadline and self.is_open(title):
+            time.sleep(0.2)
+
     def is_open(self, title):
         return self.x.find_window(title, pid=self.program.pid, timeout=0.5) is not None
 
@@ -52,12 +59,23 @@ class SentKeys(unittest.TestCase):
         self.assert_running_with(main=True, notice=True)
 
         self.send_key(self.notice, "Escape")
-        deadline = time.time() + 10
-        while time.time() < deadline and self.is_open(NOTICE_TITLE):
-            time.sleep(0.2)
+        self.wait_closed(NOTICE_TITLE)
         self.assert_running_with(main=True, notice=False)
 
         self.send_key(self.main, "Escape")
+        self.assertEqual(self.program.wait(20), 0)
+
+    def test_esc_held_down_on_notice_window_closes_it_alone(self):
+        # Its repeats would reach MainWindow, which takes the keyboard as soon
+        # as NoticeWindow is gone.
+        self.x.run("xdotool", "windowactivate", "--sync", str(self.notice))
+        self.x.run("xdotool", "keydown", "Escape")
+        time.sleep(HOLD)
+        self.x.run("xdotool", "keyup", "Escape")
+        self.wait_closed(NOTICE_TITLE)
+        self.assert_running_with(main=True, notice=False)
+
+        self.x.press_key(self.main, "Escape")
         self.assertEqual(self.program.wait(20), 0)
 
 
