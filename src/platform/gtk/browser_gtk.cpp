@@ -48,8 +48,9 @@ gboolean DrawRaisedBorder(GtkWidget* widget, cairo_t* cr, gpointer) {
 }
 
 // Silent: nothing of WebKit's own reaches the user. Script dialogs are
-// dismissed (a confirm is declined, a prompt gets no text), permission requests denied and
-// requests for credentials cancelled.
+// dismissed (a confirm is declined, a prompt gets no text), permission requests
+// denied, requests for credentials cancelled, and a page's printing, file
+// choosing and colour choosing refused before any dialog is made.
 void MakeSilent(WebKitWebView* web_view) {
   g_signal_connect(
       web_view, "script-dialog",
@@ -82,6 +83,34 @@ void MakeSilent(WebKitWebView* web_view) {
         return TRUE;
       }),
       nullptr);
+  g_signal_connect(web_view, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
+                     return TRUE;  // handled: nothing is printed
+                   }),
+                   nullptr);
+  g_signal_connect(
+      web_view, "run-file-chooser",
+      G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer) -> gboolean {
+        webkit_file_chooser_request_cancel(request);
+        return TRUE;
+      }),
+      nullptr);
+  g_signal_connect(
+      web_view, "run-color-chooser",
+      G_CALLBACK(+[](WebKitWebView*, WebKitColorChooserRequest* request, gpointer) -> gboolean {
+        webkit_color_chooser_request_cancel(request);
+        return TRUE;
+      }),
+      nullptr);
+}
+
+// The page stays inside the control: it cannot take the screen. WebKit then
+// refuses the page's request for full screen itself; the handler stops any
+// other way in (a video's own button).
+void KeepInsideTheControl(WebKitWebView* web_view) {
+  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(web_view), FALSE);
+  g_signal_connect(web_view, "enter-fullscreen",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }), nullptr);
 }
 
 // The browser shows pages and saves nothing: a download a page starts (an
@@ -115,6 +144,7 @@ GtkWidget* CreateBrowser(const ControlDesign& design, GtkWidget** web_view_out) 
   // RegisterAsBrowser has none either. Dropped links and files load in the view,
   // which is WebKit's own behaviour.
   if (design.browser.silent) MakeSilent(WEBKIT_WEB_VIEW(web_view));
+  KeepInsideTheControl(WEBKIT_WEB_VIEW(web_view));
   RefuseDownloads(WEBKIT_WEB_VIEW(web_view));
   gtk_widget_set_size_request(web_view, design.width - 2 * kBorder, design.height - 2 * kBorder);
   gtk_fixed_put(GTK_FIXED(frame), web_view, kBorder, kBorder);

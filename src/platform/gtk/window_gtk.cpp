@@ -6,6 +6,8 @@
 
 #include "platform/gtk/first_paint_gtk.h"
 #include "platform/gtk/gtk_internal.h"
+#include "platform/gtk/held_escape_gtk.h"
+#include "platform/gtk/sent_keys_gtk.h"
 #include "platform/gtk/text_convert.h"
 #include "platform/ui.h"
 
@@ -301,6 +303,8 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
       nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+  gtk::AcceptSentKeys(window);
+  gtk::IgnoreHeldEscape();
   g_signal_connect(window, "focus-in-event", G_CALLBACK(OnFocusIn), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), nullptr);
   return id;
