@@ -15,8 +15,11 @@ bool PreTranslate(MSG& message) {
   WindowRecord* record = RecordOf(GetAncestor(message.hwnd, GA_ROOT));
   if (!record) return false;
   // Esc closes the window as its close box does, before any control sees it.
+  // Only its first press counts: the repeats of a held key would go on to
+  // close the window that takes the keyboard next.
   if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-    CloseByUser(record->id);
+    const bool repeat = (message.lParam & (1L << 30)) != 0;
+    if (!repeat) CloseByUser(record->id);
     return true;
   }
   if (BrowserTranslateAccelerator(message)) return true;
