@@ -61,7 +61,7 @@ bool SendRequest(Handle request, const char* headers, std::size_t headers_length
 bool QueryContentLength(Handle request, char* buffer, std::size_t room, std::size_t& length);
 // Up to size bytes of the body. bytes_read is 0 at its end; false when the
 // transfer has broken off, with bytes_read still counting what this read got
-// before the break.
+// before the break. Throws std::bad_alloc when memory for the body ran out.
 bool Read(Handle request, char* buffer, std::size_t size, std::size_t& bytes_read);
 void Close(Handle handle);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace platform::gtk {
 
@@ -27,13 +29,6 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-// An answer after which libcurl sends another request of the same exchange.
-bool IsInterim(long code, bool has_location) {
-  if (code >= 100 && code < 200) return true;
-  const bool followed = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-  return followed && has_location;
-}
-
 }  // namespace
 
 CurlTransfer::~CurlTransfer() {
@@ -46,10 +41,16 @@ CurlTransfer::~CurlTransfer() {
 }
 
 bool CurlTransfer::Prepare(const CurlRequestSetup& setup) {
+  if (setup.exchange_seconds > 0)
+    deadline_ = Clock::now() + std::chrono::seconds(setup.exchange_seconds);
   easy_ = curl_easy_init();
   if (!easy_) return false;
   no_cache_ = setup.no_cache;
   bool ok = curl_easy_setopt(easy_, CURLOPT_URL, setup.url.c_str()) == CURLE_OK;
+  // Only http and https, the first request and every redirect alike: a libcurl
+  // that refuses the restriction gets no request at all.
+  ok = ok && curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
   // The caller has resolved the dot segments already; the rest goes as it is.
   curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
   if (setup.verb == "GET")
@@ -61,8 +62,6 @@ bool CurlTransfer::Prepare(const CurlRequestSetup& setup) {
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, setup.agent.c_str());
   if (!setup.user.empty()) curl_easy_setopt(easy_, CURLOPT_USERNAME, setup.user.c_str());
   if (!setup.password.empty()) curl_easy_setopt(easy_, CURLOPT_PASSWORD, setup.password.c_str());
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, kMostRedirects);
   // An empty file name switches the cookie engine on without reading a file;
@@ -104,19 +103,21 @@ bool CurlTransfer::Start(std::string_view header_block) {
   multi_ = curl_multi_init();
   if (!multi_ || curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
   DriveUntil([this] { return headers_done_; });
-  return headers_done_ || (done_ && result_ == CURLE_OK);
+  if (out_of_memory_) throw std::bad_alloc();
+  return headers_done_;
 }
 
 bool CurlTransfer::Read(char* buffer, std::size_t size, std::size_t& bytes_read) {
   bytes_read = 0;
   if (!multi_) return false;
   if (!HasPending()) {
-    if (paused_) {
+    if (paused_ && !done_) {
       paused_ = false;
       curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held-back bytes at once
     }
     DriveUntil([this] { return HasPending(); });
   }
+  if (out_of_memory_) throw std::bad_alloc();
   if (HasPending()) {
     bytes_read = std::min(size, pending_.size() - pending_at_);
     std::memcpy(buffer, pending_.data() + pending_at_, bytes_read);
@@ -133,65 +134,72 @@ bool CurlTransfer::Read(char* buffer, std::size_t size, std::size_t& bytes_read)
 template <class Ready>
 void CurlTransfer::DriveUntil(Ready ready) {
   while (!done_) {
-    int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
-      done_ = true;
-      result_ = CURLE_RECV_ERROR;
-      return;
+    int wait_milliseconds = kPollMilliseconds;
+    if (deadline_) {
+      const auto left = *deadline_ - Clock::now();
+      if (left <= Clock::duration::zero()) return End(CURLE_OPERATION_TIMEDOUT);
+      const auto left_ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      wait_milliseconds = static_cast<int>(std::min<long long>(wait_milliseconds, left_ms));
     }
+    int running = 0;
+    if (curl_multi_perform(multi_, &running) != CURLM_OK) return End(CURLE_RECV_ERROR);
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      done_ = true;
-      result_ = message->data.result;
+      if (message->msg == CURLMSG_DONE) End(message->data.result);
     }
     if (done_ || ready()) return;
-    if (running == 0) {  // cannot happen without a message; never spin on it
-      done_ = true;
-      result_ = CURLE_RECV_ERROR;
-      return;
-    }
-    curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+    // Cannot happen without a message; never spin on it.
+    if (running == 0) return End(CURLE_RECV_ERROR);
+    curl_multi_poll(multi_, nullptr, 0, wait_milliseconds, nullptr);
   }
 }
 
+void CurlTransfer::End(CURLcode result) {
+  done_ = true;
+  result_ = result;
+  // A transfer that ends well without a body byte still had its final answer:
+  // the last one received.
+  if (result == CURLE_OK) HeadersDone();
+}
+
+void CurlTransfer::HeadersDone() {
+  if (headers_done_) return;
+  headers_done_ = true;
+  content_length_ = std::move(block_content_length_);  // moves: allocates nothing
+}
+
 std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& transfer = *static_cast<CurlTransfer*>(self);
   try {
-    static_cast<CurlTransfer*>(self)->HeaderLine(std::string_view(data, size * count));
+    transfer.HeaderLine(std::string_view(data, size * count));
   } catch (...) {
-    return 0;  // no exception may cross libcurl; out of memory ends the transfer
+    transfer.out_of_memory_ = true;  // no exception may cross libcurl
+    return 0;
   }
   return size * count;
 }
 
+// Which answer is the final one (a redirect followed or not, a 1xx passed over
+// or not) is libcurl's decision alone: the header lines only give the
+// Content-Length of the block they belong to.
 void CurlTransfer::HeaderLine(std::string_view line) {
-  if (line.starts_with("HTTP/")) {  // a new answer: whatever came before was not the final one
-    block_has_location_ = false;
+  if (headers_done_) return;  // trailers
+  if (line.starts_with("HTTP/")) {
     block_content_length_.reset();
-    pending_.clear();
-    pending_at_ = 0;
     return;
   }
   const auto text = Trimmed(line);
-  if (text.empty()) {
-    long code = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
-    if (!IsInterim(code, block_has_location_)) {
-      headers_done_ = true;
-      content_length_ = block_content_length_;
-    }
-    return;
-  }
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) return;
-  const auto name = Trimmed(text.substr(0, colon));
-  if (SameName(name, "Location")) block_has_location_ = true;
-  if (SameName(name, "Content-Length"))
+  if (SameName(Trimmed(text.substr(0, colon)), "Content-Length"))
     block_content_length_ = std::string(Trimmed(text.substr(colon + 1)));
 }
 
+// libcurl hands over the body of the final answer only (never that of a
+// redirect it follows), so the first body byte marks the headers done.
 std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
   auto& transfer = *static_cast<CurlTransfer*>(self);
+  transfer.HeadersDone();
   if (transfer.pending_.size() - transfer.pending_at_ >= kMostPending) {
     transfer.paused_ = true;  // libcurl keeps these bytes and offers them again
     return CURL_WRITEFUNC_PAUSE;
@@ -199,7 +207,8 @@ std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count
   try {
     transfer.pending_.insert(transfer.pending_.end(), data, data + size * count);
   } catch (...) {
-    return 0;  // out of memory: the transfer ends as broken off
+    transfer.out_of_memory_ = true;
+    return 0;
   }
   return size * count;
 }

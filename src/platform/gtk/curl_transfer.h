@@ -1,10 +1,12 @@
-// One request on libcurl's multi interface: Start returns once the final
-// answer's headers are in (or the exchange has failed), Read hands out the body
-// as it arrives, so a transfer that breaks off still gives what came before.
+// One request on libcurl's multi interface: Start returns once the body of the
+// answer libcurl settles on has begun (or the exchange has ended), Read hands
+// out the body as it arrives, so a transfer that breaks off still gives what
+// came before. The whole exchange ends at its deadline, whatever the server does.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,8 +24,9 @@ struct CurlRequestSetup {
   std::string password;   // empty: none
   bool no_cache = false;  // asks every cache on the way for a fresh answer
   CURLSH* share = nullptr;
-  int connect_seconds = 0;  // 0: libcurl's own limit
-  int stall_seconds = 0;    // 0: no limit
+  int connect_seconds = 0;   // 0: libcurl's own limit
+  int stall_seconds = 0;     // 0: no limit
+  int exchange_seconds = 0;  // from Prepare to the last byte; 0: no limit
 };
 
 class CurlTransfer {
@@ -33,35 +36,46 @@ class CurlTransfer {
   CurlTransfer(const CurlTransfer&) = delete;
   CurlTransfer& operator=(const CurlTransfer&) = delete;
 
+  // Fails when libcurl refuses a setting the request depends on.
   bool Prepare(const CurlRequestSetup& setup);
   // Each line of the header block becomes a request header.
   bool Start(std::string_view header_block);
   // The final answer's Content-Length, without blanks around it.
   const std::optional<std::string>& content_length() const { return content_length_; }
+  // Throws std::bad_alloc when memory for the body ran out: a body that could
+  // not be held whole is not handed out as if it had broken off.
   bool Read(char* buffer, std::size_t size, std::size_t& bytes_read);
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
   void HeaderLine(std::string_view line);
+  void HeadersDone();
   bool HasPending() const { return pending_at_ < pending_.size(); }
-  // Runs the transfer until it has ended or ready() holds.
+  // Runs the transfer until it has ended, its deadline has passed, or ready()
+  // holds.
   template <class Ready>
   void DriveUntil(Ready ready);
+  void End(CURLcode result);
 
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
   curl_slist* headers_ = nullptr;
   bool no_cache_ = false;
+  std::optional<Clock::time_point> deadline_;
 
   std::vector<char> pending_;  // arrived, not yet read
   std::size_t pending_at_ = 0;
   bool paused_ = false;
   bool headers_done_ = false;
   bool done_ = false;
+  bool out_of_memory_ = false;
   CURLcode result_ = CURLE_OK;
 
-  bool block_has_location_ = false;  // of the header block being received
+  // Of the header block being received: only the answer whose body libcurl
+  // hands over, or that ends the transfer, is the final one.
   std::optional<std::string> block_content_length_;
   std::optional<std::string> content_length_;
 };

@@ -23,9 +23,11 @@ struct Object {
 namespace {
 
 // A server that sends nothing for this long, or cannot be reached within the
-// connect limit, ends the exchange. libcurl's own defaults would wait forever.
+// connect limit, ends the exchange, and no exchange outlasts the last limit,
+// whatever the server does. libcurl's own defaults would wait forever.
 int connect_limit_seconds = 15;
 int stall_limit_seconds = 30;
+int exchange_limit_seconds = kExchangeSeconds;
 
 struct Client : Object {
   ~Client() override { curl_share_cleanup(share); }
@@ -33,6 +35,7 @@ struct Client : Object {
   CURLSH* share = nullptr;  // the run's one cookie store
   int connect_seconds = 0;
   int stall_seconds = 0;
+  int exchange_seconds = 0;
 };
 
 struct Connection : Object {
@@ -66,9 +69,10 @@ std::string Address(const Connection& connection, const std::string& path, bool 
 
 }  // namespace
 
-void OverrideTimeLimits(int connect_seconds, int stall_seconds, int /*exchange_seconds*/) {
+void OverrideTimeLimits(int connect_seconds, int stall_seconds, int exchange_seconds) {
   if (connect_seconds > 0) connect_limit_seconds = connect_seconds;
   if (stall_seconds > 0) stall_limit_seconds = stall_seconds;
+  if (exchange_seconds > 0) exchange_limit_seconds = exchange_seconds;
 }
 
 bool CanonicalizeUrl(const Text& url, Text& canonical) { return url::Canonicalize(url, canonical); }
@@ -84,6 +88,7 @@ Handle OpenClient(const Text& agent) {
   client->agent = agent;
   client->connect_seconds = connect_limit_seconds;
   client->stall_seconds = stall_limit_seconds;
+  client->exchange_seconds = exchange_limit_seconds;
   curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
@@ -129,6 +134,8 @@ Handle OpenRequest(Handle connection, const Text& verb, const Text& path, const 
   setup.share = client.share;
   setup.connect_seconds = client.connect_seconds;
   setup.stall_seconds = client.stall_seconds;
+  // The exchange's time starts here, before anything goes on the wire.
+  setup.exchange_seconds = client.exchange_seconds;
   if (!request->transfer.Prepare(setup)) {
     delete request;
     return nullptr;

@@ -1,8 +1,16 @@
 // The HTTP primitives on the Windows Internet client (WinINet), one call each,
-// with the arguments the system has always given them.
+// with the arguments the system has always given them, but in WinINet's
+// asynchronous mode: each call that waits on the network is waited for only
+// as long as the exchange has left, so that no exchange outlasts its bound
+// whatever the server does. A synchronous call cannot be bounded: Wine's
+// WinINet follows redirects without end, reads headers for as long as they
+// trickle in, and fills a read's whole buffer, and closing the handle from
+// elsewhere does not end a call in progress.
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -17,9 +25,10 @@ namespace {
 HINTERNET Native(Handle handle) { return reinterpret_cast<HINTERNET>(handle); }
 Handle Ours(HINTERNET handle) { return reinterpret_cast<Handle>(handle); }
 
-// 0: WinINet's own limits, which the program keeps.
+// 0: WinINet's own limits.
 DWORD connect_timeout_ms = 0;
 DWORD receive_timeout_ms = 0;
+DWORD exchange_ms = static_cast<DWORD>(kExchangeSeconds) * 1000;
 
 void SetTimeout(HINTERNET handle, DWORD option, DWORD milliseconds) {
   if (milliseconds) InternetSetOptionA(handle, option, &milliseconds, sizeof milliseconds);
@@ -35,11 +44,86 @@ HINTERNET WithTimeLimits(HINTERNET handle) {
   return handle;
 }
 
+// A limit of its own, but never past the exchange's bound: WinINet's work on an
+// exchange that has ended (Wine's waits without limit by default) then ends too.
+DWORD WithinExchange(DWORD milliseconds) {
+  return milliseconds ? std::min(milliseconds, exchange_ms) : exchange_ms;
+}
+
+// One request's exchange, the request handle's context value. The status
+// callback runs on WinINet's threads and may still come after the caller has
+// given up and closed the handle, so the exchange belongs to the handle and to
+// WinINet alike, and ends with the later of the two; whatever WinINet writes
+// into lives here, never in the caller's buffers.
+struct Exchange {
+  HANDLE completed = nullptr;  // set when the operation in progress completes
+  INTERNET_ASYNC_RESULT result{};
+  DWORD available = 0;
+  DWORD bytes_read = 0;
+  std::vector<char> buffer;
+  ULONGLONG deadline = 0;  // GetTickCount64
+  bool abandoned = false;  // an operation outlasted the exchange and is still in progress
+  std::atomic<int> owners{2};
+  std::atomic<bool> closing_reported{false};
+};
+
+void Release(Exchange* exchange) {
+  if (--exchange->owners == 0) {
+    if (exchange->completed) CloseHandle(exchange->completed);
+    delete exchange;
+  }
+}
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD) {
+  auto* exchange = reinterpret_cast<Exchange*>(context);
+  if (!exchange) return;
+  if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
+    exchange->result = *static_cast<const INTERNET_ASYNC_RESULT*>(information);
+    SetEvent(exchange->completed);
+  } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {  // the handle's last callback
+    exchange->closing_reported = true;
+    Release(exchange);
+  }
+}
+
+Exchange* ExchangeOf(HINTERNET handle) {
+  DWORD_PTR context = 0;
+  DWORD size = sizeof context;
+  if (!InternetQueryOptionA(handle, INTERNET_OPTION_CONTEXT_VALUE, &context, &size)) return nullptr;
+  return reinterpret_cast<Exchange*>(context);
+}
+
+DWORD MillisecondsLeft(const Exchange& exchange) {
+  const ULONGLONG now = GetTickCount64();
+  return now < exchange.deadline ? static_cast<DWORD>(exchange.deadline - now) : 0;
+}
+
+// Whether another operation may start: none is left in progress, and time is.
+bool MayStart(Exchange& exchange) {
+  if (exchange.abandoned || MillisecondsLeft(exchange) == 0) return false;
+  ResetEvent(exchange.completed);
+  return true;
+}
+
+// The outcome of the operation just started, which returned `started`:
+// completed at once, failed, or in progress, then waited for no longer than
+// the exchange has left.
+bool Finished(Exchange& exchange, BOOL started) {
+  if (started) return true;
+  if (GetLastError() != ERROR_IO_PENDING) return false;
+  if (WaitForSingleObject(exchange.completed, MillisecondsLeft(exchange)) != WAIT_OBJECT_0) {
+    exchange.abandoned = true;
+    return false;
+  }
+  return exchange.result.dwResult != 0;
+}
+
 }  // namespace
 
-void OverrideTimeLimits(int connect_seconds, int stall_seconds, int /*exchange_seconds*/) {
+void OverrideTimeLimits(int connect_seconds, int stall_seconds, int exchange_seconds) {
   if (connect_seconds > 0) connect_timeout_ms = static_cast<DWORD>(connect_seconds) * 1000;
   if (stall_seconds > 0) receive_timeout_ms = static_cast<DWORD>(stall_seconds) * 1000;
+  if (exchange_seconds > 0) exchange_ms = static_cast<DWORD>(exchange_seconds) * 1000;
 }
 
 bool CanonicalizeUrl(const Text& url, Text& canonical) {
@@ -84,8 +168,14 @@ bool CrackUrl(const Text& url, UrlParts& parts) {
 }
 
 Handle OpenClient(const Text& agent) {
-  return Ours(
-      WithTimeLimits(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)));
+  HINTERNET client = WithTimeLimits(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr,
+                                                  nullptr, INTERNET_FLAG_ASYNC));
+  // Without the callback no asynchronous operation could be waited for.
+  if (client && InternetSetStatusCallbackA(client, OnStatus) == INTERNET_INVALID_STATUS_CALLBACK) {
+    InternetCloseHandle(client);
+    client = nullptr;
+  }
+  return Ours(client);
 }
 
 Handle Connect(Handle client, const Text& host, int port, const Text& user, const Text& password) {
@@ -112,14 +202,32 @@ Handle OpenRequest(Handle connection, const Text& verb, const Text& path, const 
   if (flags & kReload) native_flags |= INTERNET_FLAG_RELOAD;
   if (flags & kNoCacheWrite) native_flags |= INTERNET_FLAG_NO_CACHE_WRITE;
   if (flags & kSecure) native_flags |= INTERNET_FLAG_SECURE;
-  return Ours(WithTimeLimits(HttpOpenRequestA(Native(connection), verb.c_str(), path.c_str(),
-                                              version.c_str(), nullptr,
-                                              const_cast<LPCSTR*>(accept_types), native_flags, 0)));
+  auto* exchange = new Exchange;
+  exchange->completed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  // The exchange's time starts here, before anything goes on the wire.
+  exchange->deadline = GetTickCount64() + exchange_ms;
+  HINTERNET request =
+      exchange->completed
+          ? HttpOpenRequestA(Native(connection), verb.c_str(), path.c_str(), version.c_str(),
+                             nullptr, const_cast<LPCSTR*>(accept_types), native_flags,
+                             reinterpret_cast<DWORD_PTR>(exchange))
+          : nullptr;
+  if (!request) {
+    // No handle: no closing will be reported, unless a half-made one was.
+    if (!exchange->closing_reported) Release(exchange);
+    Release(exchange);
+    return nullptr;
+  }
+  SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, WithinExchange(connect_timeout_ms));
+  SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, WithinExchange(receive_timeout_ms));
+  return Ours(request);
 }
 
 bool SendRequest(Handle request, const char* headers, std::size_t headers_length) {
-  return HttpSendRequestA(Native(request), headers, static_cast<DWORD>(headers_length), nullptr,
-                          0) != FALSE;
+  Exchange* exchange = ExchangeOf(Native(request));
+  if (!exchange || !MayStart(*exchange)) return false;
+  return Finished(*exchange, HttpSendRequestA(Native(request), headers,
+                                              static_cast<DWORD>(headers_length), nullptr, 0));
 }
 
 bool QueryContentLength(Handle request, char* buffer, std::size_t room, std::size_t& length) {
@@ -130,14 +238,37 @@ bool QueryContentLength(Handle request, char* buffer, std::size_t room, std::siz
   return true;
 }
 
+// Reads only what has arrived: a read asks WinINet for no more than it holds,
+// since a read of more would wait until its whole buffer is full.
 bool Read(Handle request, char* buffer, std::size_t size, std::size_t& bytes_read) {
-  // A read that fails on a time-out still counts the bytes it had received.
-  DWORD read = 0;
-  const bool ok = InternetReadFile(Native(request), buffer, static_cast<DWORD>(size), &read);
-  bytes_read = read <= size ? read : size;
-  return ok;
+  bytes_read = 0;
+  Exchange* exchange = ExchangeOf(Native(request));
+  if (!exchange) return false;
+  for (;;) {
+    if (!MayStart(*exchange)) return false;
+    exchange->available = 0;
+    if (InternetQueryDataAvailable(Native(request), &exchange->available, 0, 0)) break;
+    if (!Finished(*exchange, FALSE)) return false;
+    // Something has arrived, or the body has ended: asked again, WinINet says
+    // which at once.
+  }
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, exchange->available));
+  if (wanted == 0) return true;  // the end of the body
+  exchange->buffer.resize(wanted);
+  exchange->bytes_read = 0;
+  if (!MayStart(*exchange) ||
+      !Finished(*exchange, InternetReadFile(Native(request), exchange->buffer.data(), wanted,
+                                            &exchange->bytes_read)))
+    return false;
+  bytes_read = std::min<std::size_t>(exchange->bytes_read, wanted);
+  std::memcpy(buffer, exchange->buffer.data(), bytes_read);
+  return true;
 }
 
-void Close(Handle handle) { InternetCloseHandle(Native(handle)); }
+void Close(Handle handle) {
+  Exchange* exchange = ExchangeOf(Native(handle));  // a request's; none for the others
+  InternetCloseHandle(Native(handle));
+  if (exchange) Release(exchange);
+}
 
 }  // namespace platform::http
