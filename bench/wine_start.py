@@ -7,7 +7,8 @@ wineserver. Prints figures; asserts nothing.
     python3 bench/wine_start.py [--runs N]
 
 The prefix, HOME and display are the benchmark's own: the Wine tests' prefix
-is never touched."""
+is never touched. Wine runs in the tests' Chinese locale, as a Chinese Windows
+runs the program."""
 
 import argparse
 import contextlib

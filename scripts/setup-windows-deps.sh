@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing the Windows program needs, on Debian 12:
 # the MinGW-w64 toolchain, Debian's MinGW zlib, Wine (32-bit with wine32),
-# Xvfb and a CJK font; then cross-compiles a static libpng from Debian's own
-# source package into build/deps/mingw-<arch>. Skips every step already done.
+# Xvfb, a CJK font and the zh_CN.UTF-8 locale; then cross-compiles a static
+# libpng from Debian's own source package into build/deps/mingw-<arch>. Skips
+# every step already done.
 #
 # Where this machine cannot run 32-bit x86 code at all (some virtual machines
 # have no 32-bit compatibility mode, so neither wine32 nor Wine's WoW64 runs a
@@ -46,7 +47,19 @@ fi
 
 install_missing g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32:i386 wine64 \
   fonts-wine xvfb xauth x11-utils imagemagick fonts-noto-cjk dpkg-dev make python3 cmake \
-  nsis p7zip-full liblnk-utils
+  nsis p7zip-full liblnk-utils locales
+
+# Wine runs the program as a Chinese Windows does (ANSI code page 936, Chinese
+# UI fonts) under a Chinese locale of the C library.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  log "generating the zh_CN.UTF-8 locale"
+  if grep -qE '^#? *zh_CN\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    sed -i -E 's/^# *(zh_CN\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+  else
+    echo 'zh_CN.UTF-8 UTF-8' >>/etc/locale.gen
+  fi
+  locale-gen
+fi
 
 # The x86_64 build is needed in any case: the soak under Wine runs it, and
 # the Wine tests do on a machine that runs no 32-bit x86 code (wine32's loader

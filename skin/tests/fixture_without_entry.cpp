@@ -1,3 +1,3 @@
-// A test fixture: a library of its own with no SkinH_AttachEx, loaded with the
-// real skin library as its dependency.
+// A test fixture: a library of its own with no SkinH_AttachEx; on Linux it is
+// loaded with the real skin library as its dependency.
 extern "C" int SkinFixtureMarker() { return 7; }

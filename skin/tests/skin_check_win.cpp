@@ -1,6 +1,6 @@
 // Test driver: the skin library in a Win32 program, as the program uses it.
 //
-//   skin_check_win DLL SKIN_FILE [--unload]
+//   skin_check_win DLL SKIN_FILE [--unload | --free]
 //
 // The skin file's path goes to the library in code page 936, as the program's
 // texts do.
@@ -8,10 +8,14 @@
 // Two application windows with a push button, a read-only edit box, a static
 // text and an edit box are made before the skin is attached ("before", class
 // background brush) and after it ("after"), and one window that paints its
-// own background ("own"). Then a message box is shown. With --unload the
-// library is freed again before the message box. Prints "attach RESULT",
-// "unloaded 0|1", "font NAME FACE HEIGHT", "rect NAME X Y W H" (screen
-// coordinates; client areas for windows), then "ready", and runs until killed.
+// own background ("own"). Then a message box is shown. With --unload the skin
+// is detached and the library freed before the message box, as the program
+// does at its end; with --free the library is only freed, as by a host that
+// knows nothing of detaching. Prints "attach RESULT", "detach RESULT",
+// "unloaded 0|1", "sent_while_freeing N" (messages sent to the thread's
+// windows inside FreeLibrary), "font NAME FACE HEIGHT", "rect NAME X Y W H"
+// (screen coordinates; client areas for windows), then "ready", and runs
+// until killed.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -27,6 +31,7 @@
 namespace {
 
 using AttachEntry = std::int32_t(__stdcall*)(const char*, const char*);
+using DetachEntry = std::int32_t(__stdcall*)();
 
 constexpr wchar_t kBrushClass[] = L"SkinCheckWindow";
 constexpr wchar_t kOwnPaintClass[] = L"SkinCheckOwnPaint";
@@ -41,6 +46,23 @@ struct Window {
 };
 
 Window before, after, own;
+
+bool freeing = false;
+int sent_while_freeing = 0;
+
+LRESULT CALLBACK CountSent(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HC_ACTION && freeing) ++sent_while_freeing;
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+void Free(HMODULE library) {
+  HHOOK counter = SetWindowsHookExW(WH_CALLWNDPROC, CountSent, nullptr, GetCurrentThreadId());
+  freeing = true;
+  FreeLibrary(library);
+  freeing = false;
+  if (counter) UnhookWindowsHookEx(counter);
+  std::printf("sent_while_freeing %d\n", counter ? sent_while_freeing : -1);
+}
 
 LRESULT CALLBACK OwnPaintProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_ERASEBKGND) {
@@ -148,7 +170,7 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv || argc < 3) {
-    std::fprintf(stderr, "usage: skin_check_win DLL SKIN_FILE [--unload]\n");
+    std::fprintf(stderr, "usage: skin_check_win DLL SKIN_FILE [--unload | --free]\n");
     return 2;
   }
   Register(kBrushClass, DefWindowProcW, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
@@ -167,8 +189,14 @@ int main() {
   std::printf("attach %d\n", attach(CodePage936(argv[2]).c_str(), ""));
 
   after = Make(kBrushClass, L"skin-check-after", 420, 20);
-  if (argc > 3 && std::wcscmp(argv[3], L"--unload") == 0) {
-    FreeLibrary(library);
+  const bool unload = argc > 3 && std::wcscmp(argv[3], L"--unload") == 0;
+  if (unload || (argc > 3 && std::wcscmp(argv[3], L"--free") == 0)) {
+    if (unload) {
+      auto detach = reinterpret_cast<DetachEntry>(
+          reinterpret_cast<void*>(GetProcAddress(library, "SkinH_Detach")));
+      std::printf("detach %d\n", detach ? detach() : -1);
+    }
+    Free(library);
     std::printf("unloaded %d\n", GetModuleHandleW(argv[1]) == nullptr ? 1 : 0);
     for (HWND hwnd : {before.hwnd, after.hwnd, own.hwnd}) {
       RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);

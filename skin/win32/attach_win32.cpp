@@ -1,5 +1,9 @@
-// The library's one entry point on Windows and its DLL entry. The skin goes
-// on the windows of the thread that attaches it.
+// The library's entry points on Windows. The skin goes on the windows of the
+// thread that attaches it and comes off them when that thread detaches it.
+// Nothing happens in the DLL entry point: the loader's rules forbid window
+// calls there. While a skin is on, the library holds a reference to itself,
+// so a host that frees it without detaching leaves it loaded, and the windows
+// never call into a freed library.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,6 +34,23 @@ skin::SkinResult ReadSkinFile(const std::wstring& path) {
   return result;
 }
 
+HMODULE self_reference = nullptr;
+
+// Any address inside the library names it.
+bool HoldSelf() {
+  return self_reference ||
+         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&self_reference), &self_reference);
+}
+
+// The caller holds a reference of its own, so this is never the last one.
+void ReleaseSelf() {
+  if (!self_reference) return;
+  HMODULE self = self_reference;
+  self_reference = nullptr;
+  FreeLibrary(self);
+}
+
 std::int32_t Attach(const char* skin_path) {
   if (!skin_path) return 0;
   const std::wstring path = WidePath(skin_path);
@@ -39,7 +60,9 @@ std::int32_t Attach(const char* skin_path) {
 
   skin::win32::Resources fresh;
   if (!skin::win32::MakeResources(result.skin, &fresh)) return 0;
-  if (!skin::win32::HookThread()) {
+  const bool held_before = self_reference != nullptr;
+  if (!HoldSelf() || !skin::win32::HookThread()) {
+    if (!held_before) ReleaseSelf();
     skin::win32::FreeResources(&fresh);
     return 0;
   }
@@ -48,6 +71,13 @@ std::int32_t Attach(const char* skin_path) {
   skin::win32::CoverThreadWindows();
   // Only now that every window has the new font can the old one go.
   skin::win32::FreeResources(&earlier);
+  return 1;
+}
+
+std::int32_t Detach() {
+  if (!skin::win32::UncoverAll()) return 0;
+  skin::win32::FreeResources(&skin::win32::Active());
+  ReleaseSelf();
   return 1;
 }
 
@@ -63,12 +93,10 @@ extern "C" std::int32_t __stdcall SkinH_AttachEx(const char* skin_path, const ch
   }
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  // Unloaded by FreeLibrary (not at the end of the process): nothing of ours
-  // may stay behind in the thread's windows.
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-    skin::win32::UncoverAll();
-    skin::win32::FreeResources(&skin::win32::Active());
+extern "C" std::int32_t __stdcall SkinH_Detach() {
+  try {
+    return Detach();
+  } catch (...) {
+    return 0;
   }
-  return TRUE;
 }

@@ -238,11 +238,12 @@ void CoverThreadWindows() {
   if (cbt_hook) EnumThreadWindows(hooked_thread, CoverTopLevel, 0);
 }
 
-void UncoverAll() {
-  if (!cbt_hook || GetCurrentThreadId() != hooked_thread) return;
+bool UncoverAll() {
+  if (!cbt_hook || GetCurrentThreadId() != hooked_thread) return false;
   UnhookWindowsHookEx(cbt_hook);
   cbt_hook = nullptr;
   EnumThreadWindows(hooked_thread, UncoverTopLevel, 0);
+  return true;
 }
 
 }  // namespace skin::win32

@@ -16,7 +16,8 @@ bool HookThread();
 // redraws it. Windows already covered take up the active skin's font again.
 void CoverThreadWindows();
 // Unhooks and gives every covered window back its own procedure and font.
-// On the hooked thread only; elsewhere the windows cannot be changed.
-void UncoverAll();
+// On the hooked thread only; elsewhere the windows cannot be changed. False
+// when nothing was hooked or another thread holds the hook.
+bool UncoverAll();
 
 }  // namespace skin::win32

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The soak run of the Windows program under Wine: the x86_64 build of the
 # same sources (soak-windows-x86_64 preset, shop on ports 8775/8776) under
-# wine64, pressed at random against a shop that misbehaves at random. No
-# sanitizers here: it passes on no hang, code 0 at every end and no crash.
+# wine64, in the Chinese locale that the Wine tests give Wine
+# (tests/e2e/wine/wine_session.py), pressed at random against a shop that
+# misbehaves at random. No sanitizers here: it passes on no hang, code 0 at
+# every end and no crash.
 # SOAK_SECONDS sets its length (default 60), SOAK_SEED replays a run. Ends
 # with "N passed, M failed".
 set -uo pipefail

@@ -23,7 +23,8 @@ NOTICE_TITLE = "有新版本啦……"
 MESSAGE_TITLE = "信息："
 MAIN_CLASS = "TolvaneWindow"
 DIALOG_CLASS = "#32770"
-CRASH_TITLE = "Program Error"
+# Wine's crash dialog, in the Chinese locale the runs use and in English.
+CRASH_TITLES = ("程序错误", "Program Error")
 BADGE_ID = 109
 # What Wine writes when a program faults, whatever WINEDEBUG says.
 CRASH_MARKS = ("Unhandled page fault", "Unhandled exception", "Unhandled stack overflow",
@@ -90,7 +91,8 @@ class WineProgram(StartedProgram):
     def kill(self):
         super().kill()
         # A crash dialog outlives the program it reports on.
-        self.probe("close", "--title", CRASH_TITLE)
+        for title in CRASH_TITLES:
+            self.probe("close", "--title", title)
 
     def ended(self):
         pass
@@ -98,7 +100,7 @@ class WineProgram(StartedProgram):
     def problems(self):
         found = []
         if self.crash_dialog:
-            found.append(f"Wine showed its crash dialog ({CRASH_TITLE})")
+            found.append(f"Wine showed its crash dialog ({' / '.join(CRASH_TITLES)})")
         with open(self.output_path, encoding="utf-8", errors="replace") as f:
             marks = [line.strip() for line in f if any(mark in line for mark in CRASH_MARKS)]
         if marks:
@@ -130,7 +132,7 @@ class WineProgram(StartedProgram):
                 badge = badge or line["own_visible"]
         dialogs, _ = self.probe("windows", "--class", DIALOG_CLASS)
         titles = {line["title"] for line in dialogs if line["kind"] == "window" and line["visible"]}
-        if CRASH_TITLE in titles:
+        if titles & set(CRASH_TITLES):
             # The program is gone for the user; the dialog would hold it forever.
             self.crash_dialog = True
             self.kill()

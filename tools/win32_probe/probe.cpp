@@ -3,7 +3,9 @@
 //
 //   probe metrics                       screen size, frame of our window style, system colours
 //   probe windows (--title T | --class C) [--wait MS]
-//                                       each matching top-level window and every window in it
+//                                       each matching top-level window (with its owner) and
+//                                       every window in it (an edit box's text, whether an
+//                                       icon control holds an icon)
 //   probe version FILE                  the version resource of an executable
 //   probe resources FILE                its icon group, manifest and named binary resources
 //   probe esc (--title T | --class C)   Esc to the window's focused control (or the window)
@@ -83,6 +85,35 @@ std::wstring ClassOf(HWND hwnd) {
   return std::wstring(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
+// What an edit box holds: GetWindowText gives only the text a control of
+// another process was created with. Asked with a bound, so that a program
+// that no longer answers does not hold the probe.
+std::wstring EditText(HWND hwnd) {
+  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, kFlags, 1000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           kFlags, 1000, &copied))
+    return {};
+  text.resize(copied < length ? copied : length);
+  return text;
+}
+
+std::wstring ChildText(HWND hwnd) {
+  return ClassOf(hwnd) == L"Edit" ? EditText(hwnd) : TextOf(hwnd);
+}
+
+// For a static control that shows an icon: ", \"icon\": true|false", whether
+// it holds one. Nothing for other controls.
+std::string IconField(HWND hwnd, LONG style) {
+  if (ClassOf(hwnd) != L"Static" || (style & SS_TYPEMASK) != SS_ICON) return {};
+  DWORD_PTR icon = 0;
+  SendMessageTimeoutW(hwnd, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &icon);
+  return std::string(", \"icon\": ") + (icon ? "true" : "false");
+}
+
 struct Query {
   std::wstring title;
   std::wstring window_class;
@@ -140,7 +171,7 @@ void EmitChildren(HWND parent, const std::string& path) {
                   static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)));
     const std::string here = path + "/" + std::to_string(z);
     Emit("{\"kind\": \"child\", \"path\": \"" + here + "\", \"class\": " + Quote(ClassOf(child)) +
-         ", \"text\": " + Quote(TextOf(child)) + ", " + line + "}");
+         ", \"text\": " + Quote(ChildText(child)) + ", " + line + IconField(child, style) + "}");
     EmitChildren(child, here);
   }
 }
@@ -170,9 +201,12 @@ int Windows(const Query& query, DWORD wait_ms) {
                   IsWindowEnabled(hwnd) ? "true" : "false", IsIconic(hwnd) ? "true" : "false",
                   GetWindow(hwnd, GW_OWNER) ? "true" : "false",
                   gui.hwndActive == hwnd ? "true" : "false");
+    HWND owner = GetWindow(hwnd, GW_OWNER);
     Emit("{\"kind\": \"window\", \"title\": " + Quote(TextOf(hwnd)) +
-         ", \"class\": " + Quote(ClassOf(hwnd)) + ", \"focus_class\": " +
-         Quote(gui.hwndFocus ? ClassOf(gui.hwndFocus) : L"") + ", " + line + "}");
+         ", \"class\": " + Quote(ClassOf(hwnd)) +
+         ", \"focus_class\": " + Quote(gui.hwndFocus ? ClassOf(gui.hwndFocus) : L"") +
+         ", \"owner_class\": " + Quote(owner ? ClassOf(owner) : L"") + ", \"owner_visible\": " +
+         (owner && IsWindowVisible(owner) ? "true" : "false") + ", " + line + "}");
     EmitChildren(hwnd, "");
   }
   return found.empty() ? 1 : 0;

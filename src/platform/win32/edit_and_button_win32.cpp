@@ -1,5 +1,7 @@
 // The notice window's controls: a read-only, multi-line edit box with a
-// vertical scroll bar, wrapping at its width, and push buttons.
+// vertical scroll bar, wrapping at its width, in the design's colours (a
+// read-only edit box is grey unless its window says otherwise), and push
+// buttons.
 #include "platform/win32/win32_internal.h"
 
 namespace platform::win32 {
@@ -17,6 +19,19 @@ HWND CreateEditBox(HWND parent, const ControlDesign& design, int id) {
   // No limit of its own: the notice is shown whole, however long.
   SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
   return hwnd;
+}
+
+HBRUSH EditBoxColours(HWND control, HDC dc) {
+  WindowId window = 0;
+  const ControlDesign* design = ControlOf(control, &window);
+  WindowRecord* record = FindRecord(window);
+  if (!design || !record || design->kind != ControlKind::EditBox) return nullptr;
+  HBRUSH& brush = record->control_brushes[design->name];
+  if (!brush) brush = CreateBrushFor(design->background);
+  if (!brush) return nullptr;
+  SetTextColor(dc, ToColorRef(design->text_color));
+  SetBkColor(dc, ToColorRef(design->background));
+  return brush;
 }
 
 HWND CreatePushButton(HWND parent, const ControlDesign& design, int id) {

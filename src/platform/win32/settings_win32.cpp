@@ -28,17 +28,52 @@ std::wstring ProgramDirectory() {
   return cut == std::wstring::npos ? std::wstring() : program.substr(0, cut);
 }
 
-// Asked by making a file there: access rights on Windows are more than the
-// directory's attributes say. The file goes when its handle is closed.
-bool Writable(const std::wstring& directory) {
-  const std::wstring probe = directory + L"\\~tolvane-" + std::to_wstring(GetCurrentProcessId()) +
-                             L"-" + std::to_wstring(GetTickCount()) + L".tmp";
-  const HANDLE file = CreateFileW(
-      probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-      FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
-  CloseHandle(file);
+// Whether the user may add files to the directory, asked without writing
+// there: the setting is read at every start, and a later start leaves the
+// program's folder as it was. Two questions, each answered by one platform:
+// Windows checks the directory's access list, integrity label included, when
+// it is opened for adding a file; Wine opens any directory that way, but makes
+// its security descriptor from the Unix permissions, which AccessCheck reads.
+// A directory that does not open (not found under the converted name) is not
+// writable; one whose descriptor cannot be read is left to the first answer.
+bool OpensForAdding(const std::wstring& directory) {
+  const HANDLE handle = CreateFileW(directory.c_str(), FILE_ADD_FILE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(handle);
   return true;
+}
+
+bool AccessListAllowsAdding(const std::wstring& directory) {
+  constexpr SECURITY_INFORMATION kAsked =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  GetFileSecurityW(directory.c_str(), kAsked, nullptr, 0, &size);
+  if (size == 0) return true;
+  std::vector<BYTE> descriptor(size);
+  if (!GetFileSecurityW(directory.c_str(), kAsked, descriptor.data(), size, &size)) return true;
+  HANDLE process_token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token))
+    return true;
+  HANDLE token = nullptr;
+  const bool duplicated = DuplicateToken(process_token, SecurityImpersonation, &token) != FALSE;
+  CloseHandle(process_token);
+  if (!duplicated) return true;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                          FILE_ALL_ACCESS};
+  PRIVILEGE_SET privileges{};
+  DWORD privileges_size = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const BOOL checked = AccessCheck(descriptor.data(), token, FILE_ADD_FILE, &mapping, &privileges,
+                                   &privileges_size, &granted, &allowed);
+  CloseHandle(token);
+  return !checked || allowed;
+}
+
+bool Writable(const std::wstring& directory) {
+  return OpensForAdding(directory) && AccessListAllowsAdding(directory);
 }
 
 std::wstring UserFolder() {

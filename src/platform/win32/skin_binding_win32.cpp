@@ -1,5 +1,8 @@
-// The skin library bound with LoadLibraryA and GetProcAddress. It stays loaded
-// to the end, where UnloadSkinLibrary lets it go.
+// The skin library bound at run time. Its paths are the program's texts in
+// code page 936 and go to the wide interface converted, so a program folder
+// with Chinese letters is found whatever the machine's ANSI code page. The
+// library stays loaded to the end; before it is freed it is asked to take its
+// skin off the windows, which it may not do from its DLL entry point.
 #include "platform/skin_library.h"
 #include "platform/win32/win32_internal.h"
 
@@ -7,11 +10,19 @@ namespace platform {
 
 namespace {
 
-// The library's entry point uses the stdcall convention.
+// The library's entry points use the stdcall convention.
 using AttachEntry = std::int32_t(__stdcall*)(const char* skin_path, const char* second);
+using DetachEntry = std::int32_t(__stdcall*)();
+
+constexpr char kDetachEntry[] = "SkinH_Detach";
 
 HMODULE library = nullptr;
 AttachEntry attach = nullptr;
+
+HMODULE Load(const Text& path) {
+  const std::wstring wide = win32::ToWide(path);
+  return wide.empty() ? nullptr : LoadLibraryW(wide.c_str());
+}
 
 }  // namespace
 
@@ -19,8 +30,9 @@ Text SkinLibraryFileName() { return "SkinH_EL.dll"; }
 
 bool BindSkinLibrary(const Text& first_path, const Text& file_name, const char* entry_name) {
   win32::UnloadSkinLibrary();
-  HMODULE handle = first_path.empty() ? nullptr : LoadLibraryA(first_path.c_str());
-  if (!handle && !file_name.empty()) handle = LoadLibraryA(file_name.c_str());
+  // A bare file name goes to the system's standard search.
+  HMODULE handle = Load(first_path);
+  if (!handle) handle = Load(file_name);
   if (!handle) return false;
   FARPROC entry = entry_name ? GetProcAddress(handle, entry_name) : nullptr;
   if (!entry) {
@@ -40,7 +52,12 @@ namespace win32 {
 
 void UnloadSkinLibrary() {
   attach = nullptr;
-  if (library) FreeLibrary(library);
+  if (!library) return;
+  // Another library of the same name may lack it; it is then only freed.
+  if (auto detach = reinterpret_cast<DetachEntry>(
+          reinterpret_cast<void*>(GetProcAddress(library, kDetachEntry))))
+    detach();
+  FreeLibrary(library);
   library = nullptr;
 }
 

@@ -41,7 +41,8 @@ struct WindowRecord {
   Bindings bindings;
   std::map<std::string, HWND> controls;  // by control name
   HBRUSH background = nullptr;
-  bool dialog_keys = false;  // Tab and Enter move between its buttons
+  std::map<std::string, HBRUSH> control_brushes;  // by control name, made when first asked
+  bool dialog_keys = false;                       // Tab and Enter move between its buttons
 };
 
 std::map<WindowId, WindowRecord>& Windows();
@@ -68,6 +69,8 @@ HINSTANCE Instance();
 
 COLORREF ToColorRef(const Color& color);
 HBRUSH CreateBrushFor(const Color& color);
+// The window's brushes, its background's and its controls'.
+void FreeBrushes(WindowRecord& record);
 HFONT DefaultGuiFont();
 // Children keep out of each other's way when they overlap.
 inline constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS;
@@ -82,6 +85,10 @@ HWND CreateGroupBox(HWND parent, const ControlDesign& design, int id);
 HWND CreateBrowserHost(HWND parent, const ControlDesign& design, int id);
 HWND CreateEditBox(HWND parent, const ControlDesign& design, int id);
 HWND CreatePushButton(HWND parent, const ControlDesign& design, int id);
+// The design's text and background colours for an edit box that asks its
+// window (WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC when read-only): the brush, or
+// nullptr for a control that is not one of our edit boxes.
+HBRUSH EditBoxColours(HWND control, HDC dc);
 
 // The hand pointer over a control whose design asks for it.
 bool SetPointer(LPARAM hit_and_message, Pointer pointer);

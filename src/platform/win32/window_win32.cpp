@@ -92,6 +92,18 @@ HBRUSH CreateBrushFor(const Color& color) {
   return CreateSolidBrush(ToColorRef(color));
 }
 
+void FreeBrushes(WindowRecord& record) {
+  if (record.design.background.kind == Color::Kind::Rgb && record.background)
+    DeleteObject(record.background);
+  record.background = nullptr;
+  for (const ControlDesign& control : record.design.controls) {
+    auto found = record.control_brushes.find(control.name);
+    if (found != record.control_brushes.end() && control.background.kind == Color::Kind::Rgb)
+      DeleteObject(found->second);
+  }
+  record.control_brushes.clear();
+}
+
 HFONT DefaultGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 bool SetPointer(LPARAM hit_and_message, Pointer pointer) {
@@ -162,6 +174,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         return TRUE;
       }
       break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      if (HBRUSH brush =
+              win32::EditBoxColours(reinterpret_cast<HWND>(lparam), reinterpret_cast<HDC>(wparam)))
+        return reinterpret_cast<LRESULT>(brush);
+      break;
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED && lparam)
         win32::RunControlBinding(reinterpret_cast<HWND>(lparam), Event::Clicked);
@@ -170,8 +188,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       const WindowId id = IdOf(hwnd);
       auto found = win32::Windows().find(id);
       if (found == win32::Windows().end()) break;
-      if (found->second.design.background.kind == Color::Kind::Rgb)
-        DeleteObject(found->second.background);
+      win32::FreeBrushes(found->second);
       win32::Windows().erase(found);
       if (auto listener = win32::DestroyedListener()) listener();
       break;
@@ -284,14 +301,14 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
                               left, top, design.outer_width, design.outer_height, owner, nullptr,
                               win32::Instance(), reinterpret_cast<void*>(static_cast<INT_PTR>(id)));
   if (!hwnd) {
-    if (design.background.kind == Color::Kind::Rgb) DeleteObject(record.background);
+    win32::FreeBrushes(record);
     win32::Windows().erase(id);
     return 0;
   }
   record.hwnd = hwnd;
   if (!CreateControls(record)) {
     // Out of the registry first: a window that never was is no destroyed one.
-    if (design.background.kind == Color::Kind::Rgb) DeleteObject(record.background);
+    win32::FreeBrushes(record);
     win32::Windows().erase(id);
     ::DestroyWindow(hwnd);
     return 0;

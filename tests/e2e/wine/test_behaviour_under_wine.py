@@ -1,13 +1,16 @@
 """What the Windows program does under Wine, as the Linux end-to-end tests
 check it on GTK: the tiles' requests and the merchant tile handed to the
 default browser, NoticeWindow opened by its test driver over a disabled
-MainWindow, and the start-up sequence (status answers, pz.ini, the desktop
-shortcut).
+MainWindow, its edit box's colours with and without a skin, and the start-up
+sequence (status answers, the network message, pz.ini, the desktop shortcut,
+a later start that writes nothing beside the program).
 
 Wine runs with HOME set to a temporary directory for the whole module, so the
 prefix's desktop folder (a link into HOME) and anything Wine's helpers write
 stay out of the real home."""
 
+import base64
+import hashlib
 import os
 import re
 import shutil
@@ -20,7 +23,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+import glyphs  # noqa: E402
 from lib.shop import OFFICIAL_PORT, SHOP_PORT, Shop  # noqa: E402
+from lib.xsession import close_to  # noqa: E402
 from wine_session import BIN, LOADER, MAIN_CLASS, PREFIX, REPO, TITLE, WineSession, wait_for  # noqa: E402
 
 NOTICE_TITLE = "有新版本啦……"
@@ -29,6 +34,12 @@ SHORTCUT = "Tolvane（九块九包邮购）.lnk"
 BLANK = {"body": "<html><body></body></html>", "type": "text/html"}
 NOTICE = ("新版本 V1.0.2.0 已发布！\r\n\r\n" +
           "".join(f"{i}. 修复了若干问题。\r\n" for i in range(1, 8))).encode("gbk")
+NOTICE_B64 = base64.b64encode(NOTICE).decode()
+NETWORK_MESSAGE = "当前网络不通畅或数据服务器正在维护中……"
+ES_MULTILINE, ES_AUTOHSCROLL, ES_READONLY = 0x4, 0x80, 0x800
+WS_HSCROLL, WS_VSCROLL, WS_EX_APPWINDOW = 0x00100000, 0x00200000, 0x00040000
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+SCROLL_BAR = 18  # at least as wide as Wine's vertical scroll bar
 
 # Each tile's centre in MainWindow's client area, and what a press asks for:
 # a shop request target, or (official, url) for the default browser.
@@ -97,18 +108,23 @@ def tearDownModule():
         shutil.rmtree(home, ignore_errors=True)
 
 
-def program_copy():
-    """The program alone with its skin library and skin, in a directory of its own."""
+def program_copy(skin=True):
+    """The program alone with its skin library and skin (the default one, the
+    given text, or none), in a directory of its own."""
     folder = tempfile.mkdtemp(prefix="tolvane-wine-program-", dir=home)
     for name in ["tolvane.exe", "SkinH_EL.dll"]:
         source = os.path.join(BIN, name)
         if not os.path.exists(source):
             raise AssertionError(f"no {name} in {BIN}")
         shutil.copy(source, folder)
-    for skin in [os.path.join(BIN, "skin.she"), os.path.join(REPO, "skin", "skin.she")]:
-        if os.path.exists(skin):
-            shutil.copy(skin, folder)
-            break
+    if isinstance(skin, str):
+        with open(os.path.join(folder, "skin.she"), "w", encoding="utf-8") as f:
+            f.write(skin)
+    elif skin:
+        for default in [os.path.join(BIN, "skin.she"), os.path.join(REPO, "skin", "skin.she")]:
+            if os.path.exists(default):
+                shutil.copy(default, folder)
+                break
     return folder
 
 
@@ -159,12 +175,58 @@ def settings_of(folder):
     return sections
 
 
+def folder_state(folder):
+    """The folder's own times and each entry's bytes (by digest) and times
+    (not when it was last read)."""
+    def times(path):
+        status = os.lstat(path)
+        return status.st_mtime_ns, status.st_ctime_ns
+
+    entries = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        with open(path, "rb") as f:
+            entries[name] = (hashlib.sha256(f.read()).hexdigest()[:16], times(path))
+    return times(folder), entries
+
+
 def shortcut_target(path):
     """The local path that lnkinfo reads from a shortcut file."""
     result = subprocess.run(["lnkinfo", path], capture_output=True, timeout=30)
     text = result.stdout.decode("utf-8", "replace")
     found = re.search(r"Local path\s*:\s*(.*)", text)
     return found.group(1).strip() if found else text
+
+
+def notice_parts(wait_ms=500):
+    """NoticeWindow's record and its controls by class and caption: "edit",
+    and the buttons by their captions."""
+    lines, _ = session.probe("windows", "--title", NOTICE_TITLE, "--wait", wait_ms)
+    windows = [line for line in lines if line["kind"] == "window" and line["visible"]]
+    if not windows:
+        return None, {}
+    parts = {}
+    for line in lines:
+        if line["kind"] == "child" and line["path"].count("/") == 1:
+            parts["edit" if line["class"] == "Edit" else line["text"]] = line
+    return windows[0], parts
+
+
+def screen_box(window, control, inset=3, right=0):
+    """A control's inside on the screen, without its border (and a scroll bar)."""
+    left, top = window["client_origin"]
+    x, y, width, height = control["rect"]
+    return (left + x + inset, top + y + inset, left + x + width - inset - right,
+            top + y + height - inset)
+
+
+def most_common(shot, box):
+    counts = {}
+    for x in range(box[0], box[2], 2):
+        for y in range(box[1], box[3], 2):
+            pixel = shot.pixel(x, y)
+            counts[pixel] = counts.get(pixel, 0) + 1
+    return max(counts, key=counts.get)
 
 
 def end(program):
@@ -300,6 +362,63 @@ class NoticeWindowUnderWine(unittest.TestCase):
         self.assertTrue(main["enabled"], "MainWindow stayed disabled")
         self.assertIsNone(self.program.process.poll(), "the driver ended with NoticeWindow")
 
+    def test_notice_edit_box_owner_and_chinese_drawn_as_letters(self):
+        window, parts = notice_parts()
+        edit = parts["edit"]
+        self.assertEqual(edit["text"], NOTICE.decode("gbk"))
+        mask = ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL
+        self.assertEqual(edit["style"] & mask, ES_MULTILINE | ES_READONLY | WS_VSCROLL)
+        # No taskbar button: owned by the program's invisible window, not MainWindow.
+        self.assertEqual((window["owner_class"], window["owner_visible"],
+                          window["exstyle"] & WS_EX_APPWINDOW), ("TolvaneOwner", False, 0))
+        # The default GUI font, as a Chinese Windows draws it: the letters of
+        # the notice's first line and of both captions, not boxes.
+        shot = session.x.screenshot(os.path.join(BIN, "..", "wine-notice-window.png"))
+        edit_box = screen_box(window, edit, right=SCROLL_BAR)
+        cells = glyphs.wide_cells(shot, edit_box, most_common(shot, edit_box))[:3]  # 新版本
+        self.assertTrue(len(cells) == 3 and glyphs.all_different(cells), "the first line is not drawn")
+        for caption in ("去官网更新", "不更新，忽略"):
+            with self.subTest(caption):
+                box = screen_box(window, parts[caption])
+                cells = glyphs.wide_cells(shot, box, most_common(shot, box))
+                self.assertTrue(len(cells) >= 4 and glyphs.all_different(cells),
+                                f"{caption} is not drawn: {len(cells)} cells")
+
+
+class NoticeColoursUnderWine(unittest.TestCase):
+    """NoticeWindow of the real program: black on white in its edit box, unless
+    the skin gives the edit box colours of its own."""
+
+    def test_edit_box_with_and_without_a_skin(self):
+        # name, skin.she (False: none), background, text
+        cases = [
+            ("no skin file", False, WHITE, BLACK),
+            ("a skin without edit colours", "[button]\nface = #c01020\n", WHITE, BLACK),
+            ("a skin with its own", "[edit]\nbackground = #f0f080\ntext = #101080\n",
+             (0xf0, 0xf0, 0x80), (0x10, 0x10, 0x80)),
+        ]
+        for name, skin, background, text in cases:
+            with self.subTest(name):
+                shop = Shop(script={"/1.txt": ["no", "no"], "/new.txt": {"body_b64": NOTICE_B64}})
+                program = session.start(os.path.join(program_copy(skin), "tolvane.exe"))
+                try:
+                    found = wait_for(lambda: notice_parts()[0], timeout=60)
+                    self.assertIsNotNone(found, "NoticeWindow never appeared")
+                    time.sleep(1)
+                    window, parts = notice_parts()
+                    shot = session.x.screenshot()
+                    box = screen_box(window, parts["edit"], right=SCROLL_BAR)
+                    self.assertEqual(most_common(shot, box), background)
+                    line = glyphs.first_line(shot, box, background)
+                    self.assertIsNotNone(line, "no text in the edit box")
+                    closest = min((shot.pixel(x, y) for x in range(box[0], box[2])
+                                   for y in range(*line)),
+                                  key=lambda p: sum(abs(a - b) for a, b in zip(p, text)))
+                    self.assertTrue(close_to(closest, text, 24), f"text {closest} instead of {text}")
+                finally:
+                    end(program)
+                    shop.close()
+
 
 class StartupUnderWine(unittest.TestCase):
     """The whole start of the real program, from a fresh copy of its
@@ -307,7 +426,7 @@ class StartupUnderWine(unittest.TestCase):
 
     def start(self, answers, folder=None):
         shop = Shop(script={"/1.txt": list(answers), "/": BLANK,
-                            "/new.txt": {"body_b64": __import__("base64").b64encode(NOTICE).decode()}})
+                            "/new.txt": {"body_b64": NOTICE_B64}})
         self.addCleanup(shop.close)
         folder = folder or program_copy()
         program = session.start(os.path.join(folder, "tolvane.exe"))
@@ -327,6 +446,13 @@ class StartupUnderWine(unittest.TestCase):
                     self.assertEqual(found[0]["title"], title)
                 else:
                     self.assertTrue(shop.wait_for_request("/", timeout=30), shop.requests())
+                if title == MESSAGE_TITLE:
+                    lines, _ = session.probe("windows", "--title", MESSAGE_TITLE)
+                    shown = [line for line in lines if line["kind"] == "child" and line["own_visible"]]
+                    texts = [line["text"] for line in shown if line["class"] == "Static" and line["text"]]
+                    buttons = [line for line in shown if line["class"] == "Button"]
+                    icons = [line for line in shown if line.get("icon")]
+                    self.assertEqual((texts, len(buttons), len(icons)), ([NETWORK_MESSAGE], 1, 0))
                 time.sleep(2)
                 self.assertEqual(shop.requests(), requests)
                 others = {MESSAGE_TITLE, NOTICE_TITLE} - {title}
@@ -358,6 +484,7 @@ class StartupUnderWine(unittest.TestCase):
 
         for name in os.listdir(desktop):
             os.remove(os.path.join(desktop, name))
+        before = folder_state(folder)
         shop, _, program = self.start(["yes"], folder=folder)
         self.assertIsNotNone(wait_for(main_window_shown, timeout=60), "MainWindow never appeared")
         self.assertTrue(shop.wait_for_request("/", timeout=30), shop.requests())
@@ -366,6 +493,9 @@ class StartupUnderWine(unittest.TestCase):
         self.assertEqual([name for name in os.listdir(desktop) if name.endswith(".lnk")], [],
                          "a later start made the shortcut again")
         self.assertEqual(settings_of(folder), {"kj": {"kj": "1"}})
+        end(program)
+        # Not a byte and not a time stamp of the program's folder changed.
+        self.assertEqual(folder_state(folder), before)
 
 
 if __name__ == "__main__":

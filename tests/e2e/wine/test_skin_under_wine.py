@@ -1,7 +1,7 @@
 """The Windows skin library under Wine: a test program (skin_check_win.exe)
 makes windows before and after attaching a skin, then shows a message box;
 the screen shows what the skin covers. Then: a refused skin file, and the
-library freed again while its windows live on."""
+library detached and freed, or only freed, while its windows live on."""
 
 import os
 import select
@@ -67,7 +67,7 @@ class CheckRun:
                 self.rects[fields[0]] = tuple(int(n) for n in fields[1:])
             elif kind == "font":
                 self.fonts[fields[0]] = tuple(fields[1:])
-            elif kind in ("attach", "unloaded"):
+            elif kind in ("attach", "detach", "unloaded", "sent_while_freeing"):
                 self.values[kind] = fields[0]
 
     def kill(self):
@@ -186,9 +186,12 @@ class SkinUnderWine(unittest.TestCase):
                 run.kill()
                 self.session.kill_server()
 
-    def test_freed_while_its_windows_live_on(self):
+    def test_detached_then_freed_while_its_windows_live_on(self):
         run = self.start(self.vivid, "--unload")
-        self.assertEqual(run.values, {"attach": "1", "unloaded": "1"})
+        # The windows are given back in SkinH_Detach; freeing the library then
+        # sends nothing to them (no window work in the DLL's entry point).
+        self.assertEqual(run.values, {"attach": "1", "detach": "1", "sent_while_freeing": "0",
+                                      "unloaded": "1"})
         for name in ("before.button", "after.button", "before.edit"):
             self.assertNotEqual(run.fonts[name], SKIN_FONT, f"{name} keeps the skin's font")
         # Every window gets its own procedure back: painting and the pointer
@@ -198,6 +201,16 @@ class SkinUnderWine(unittest.TestCase):
         for name in ("before", "before.button", "after.button", "after.edit"):
             self.assertFalse(any(close_to(shot.pixel(*run.point(name, 8, 8)), c) for c in (WINDOW, FACE, EDIT)),
                              f"{name} still has the skin")
+
+    def test_freed_without_detaching_stays_loaded_and_skinned(self):
+        # A host that knows only SkinH_AttachEx: the library keeps itself
+        # loaded, so its windows never call into freed code.
+        run = self.start(self.vivid, "--free")
+        self.assertEqual(run.values, {"attach": "1", "sent_while_freeing": "0", "unloaded": "0"})
+        self.assertEqual(run.fonts["after.button"], SKIN_FONT)
+        shot = self.pointer_over(run, "after.button", press=True)
+        self.assertIsNone(run.process.poll(), "the program ended")
+        self.assertTrue(close_to(shot.pixel(*run.point("before.button", 8, 8)), FACE))
 
     def _write(self, name, content):
         path = os.path.join(self.directory, name)

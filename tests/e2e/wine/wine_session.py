@@ -28,20 +28,17 @@ PREFIX = os.environ.get("TOLVANE_WINE_PREFIX", os.path.join(REPO, "build", f"win
 TITLE = "Tolvane V1.0.1.0 ——购物最低价折扣，全场9.9元起包邮"
 MAIN_CLASS = "TolvaneWindow"
 
-# The fonts that Windows draws captions and dialogs with get the Chinese
-# letters of the CJK font, as a Windows with Chinese support has them.
-LINKED_FACES = ["Tahoma", "Tahoma Bold", "Microsoft Sans Serif", "MS Sans Serif", "MS Shell Dlg",
-                "MS Shell Dlg 2"]
+# Wine takes the ANSI code page and the fonts of the user interface from the C
+# library's locale. The tests run it as a Chinese Windows runs the program:
+# code page 936, and a default GUI font that maps to SimSun, here the CJK
+# font. A Western locale (code page 1252, no Chinese in that font) is for what
+# must hold on any Windows: the conversion of the program's texts at the Win32
+# boundary.
+CHINESE_LOCALE = "zh_CN.UTF-8"
+WESTERN_LOCALE = "C.UTF-8"
 CJK_FACE = "Noto Sans CJK SC"
-CJK_LINK = f"NotoSansCJK-Regular.ttc,{CJK_FACE}"
-WINDOWS_CJK_FACES = ["SimSun", "NSimSun", "SimHei", "Microsoft YaHei", "Microsoft JhengHei", "MingLiU",
-                     "PMingLiU", "MS UI Gothic", "MS Gothic"]
-
-
-def _multi_string(value):
-    # A REGEDIT4 file gives multi-strings in the ANSI code page.
-    data = (value + "\0\0").encode("ascii")
-    return "hex(7):" + ",".join(f"{b:02x}" for b in data)
+# The Chinese faces of Windows, and the one this machine has in their place.
+WINDOWS_CJK_FACES = ["SimSun", "NSimSun", "SimHei", "Microsoft YaHei"]
 
 
 def _registry_file():
@@ -51,20 +48,26 @@ def _registry_file():
              r"[HKEY_CURRENT_USER\Software\Wine\Explorer]", '"Desktop"="Default"', "",
              r"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]",
              f'"Default"="{SCREEN[0]}x{SCREEN[1]}"', "",
-             r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]"]
-    lines += [f'"{face}"={_multi_string(CJK_LINK)}' for face in LINKED_FACES]
-    # The Chinese faces of Windows, which Wine's text layout falls back to
-    # (the edit box's text goes that way), are the CJK font here.
-    lines += ["", r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
+             r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
     lines += [f'"{face}"="{CJK_FACE}"' for face in WINDOWS_CJK_FACES]
     return "\r\n".join(lines) + "\r\n"
 
 
+def _locale_available(name):
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    wanted = name.lower().replace("utf-8", "utf8")
+    return any(entry.lower().replace("utf-8", "utf8") == wanted for entry in listed)
+
+
 class WineSession:
-    def __init__(self):
+    def __init__(self, locale=CHINESE_LOCALE):
+        if not _locale_available(locale):
+            raise RuntimeError(f"the locale {locale} is not generated: run scripts/setup-windows-deps.sh")
+        # A prefix for each locale: Wine records the locale's settings in it.
+        self.prefix = PREFIX if locale == CHINESE_LOCALE else f"{PREFIX}-{locale.split('.')[0].lower()}"
         self.x = XSession(window_manager=False)
-        self.env = dict(self.x.env, WINEPREFIX=PREFIX, WINEARCH=WINEARCH, WINEDEBUG="-all",
-                        LC_ALL="C.UTF-8", LANG="C.UTF-8")
+        self.env = dict(self.x.env, WINEPREFIX=self.prefix, WINEARCH=WINEARCH, WINEDEBUG="-all",
+                        LC_ALL=locale, LANG=locale)
         try:
             self._make_prefix()
         except BaseException:
@@ -72,7 +75,7 @@ class WineSession:
             raise
 
     def _make_prefix(self):
-        shutil.rmtree(PREFIX, ignore_errors=True)
+        shutil.rmtree(self.prefix, ignore_errors=True)
         # No Mono and no Gecko in the new prefix, and so no offer to download them.
         boot_env = dict(self.env, WINEDLLOVERRIDES="mscoree,mshtml=")
         subprocess.run([LOADER, "wineboot", "-i"], env=boot_env, timeout=240, check=True,
@@ -87,7 +90,7 @@ class WineSession:
             os.unlink(reg.name)
         # Debian keeps Wine's own fonts (Marlett draws the caption buttons)
         # where this Wine does not look: they go into the prefix.
-        fonts = os.path.join(PREFIX, "drive_c", "windows", "Fonts")
+        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
         for name in ["marlett.ttf", "tahoma.ttf", "tahomabd.ttf"]:
             source = os.path.join("/usr/share/wine/fonts", name)
             if os.path.exists(source) and os.path.isdir(fonts):
