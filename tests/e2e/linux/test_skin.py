@@ -359,12 +359,13 @@ class TheWindowsLibraryFile(unittest.TestCase):
         return subprocess.run(["i686-w64-mingw32-objdump", "-p", self.DLL], capture_output=True, text=True,
                               check=True).stdout
 
-    def test_a_32_bit_dll_exporting_the_bare_entry_name_only(self):
+    def test_a_32_bit_dll_exporting_the_bare_entry_names_only(self):
         dump = self.objdump()
         self.assertIn("file format pei-i386", subprocess.run(
             ["i686-w64-mingw32-objdump", "-f", self.DLL], capture_output=True, text=True).stdout)
         table = dump.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0]
-        self.assertEqual(re.findall(r"\]\s+(\S+)", table), ["SkinH_AttachEx"])
+        # The entry point, and the detach the program calls before it frees the library.
+        self.assertEqual(re.findall(r"\]\s+(\S+)", table), ["SkinH_AttachEx", "SkinH_Detach"])
 
     def test_needs_no_runtime_dll_beside_it(self):
         imports = {name.lower() for name in re.findall(r"DLL Name: (\S+)", self.objdump())}
