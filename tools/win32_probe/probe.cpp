@@ -330,7 +330,8 @@ int Resources(const std::wstring& file) {
   return 0;
 }
 
-int Esc(const Query& query) {
+// repeat: the press a held key sends after its first, marked as a repeat.
+int Esc(const Query& query, bool repeat) {
   const std::vector<HWND> found = TopLevels(query);
   if (found.empty()) return 1;
   GUITHREADINFO gui{};
@@ -341,7 +342,7 @@ int Esc(const Query& query) {
                     ? gui.hwndFocus
                     : found.front();
   const LPARAM down = 1 | (static_cast<LPARAM>(MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC)) << 16);
-  PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, down);
+  PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, repeat ? down | (1l << 30) : down);
   PostMessageW(target, WM_KEYUP, VK_ESCAPE, down | (3l << 30));
   Emit("{\"kind\": \"esc\", \"to_class\": " + Quote(ClassOf(target)) + "}");
   return 0;
@@ -477,7 +478,7 @@ int main() {
   if (command == L"windows" && has_query) return Windows(query, wait_ms);
   if (command == L"version" && rest.size() == 1) return Version(rest[0]);
   if (command == L"resources" && rest.size() == 1) return Resources(rest[0]);
-  if (command == L"esc" && has_query) return Esc(query);
+  if (command == L"esc" && has_query) return Esc(query, rest.size() == 1 && rest[0] == L"--repeat");
   if (command == L"close" && has_query) return Close(query);
   if (command == L"answers" && has_query && rest.size() == 1)
     return Answers(query, static_cast<DWORD>(std::wcstoul(rest[0].c_str(), nullptr, 10)));

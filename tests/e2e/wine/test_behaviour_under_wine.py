@@ -362,6 +362,13 @@ class NoticeWindowUnderWine(unittest.TestCase):
         self.assertTrue(main["enabled"], "MainWindow stayed disabled")
         self.assertIsNone(self.program.process.poll(), "the driver ended with NoticeWindow")
 
+        # The Esc still held goes on as repeats to MainWindow, which now has the
+        # keyboard: they are not new presses.
+        _, code = session.probe("esc", "--class", MAIN_CLASS, "--repeat")
+        self.assertEqual(code, 0)
+        time.sleep(1)
+        self.assertIsNotNone(main_window_record(), "a held Esc closed MainWindow as well")
+
     def test_notice_edit_box_owner_and_chinese_drawn_as_letters(self):
         window, parts = notice_parts()
         edit = parts["edit"]
