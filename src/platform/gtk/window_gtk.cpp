@@ -332,11 +332,6 @@ void SetControlVisible(WindowId window, const char* control, bool visible) {
   gtk_widget_set_visible(widget, visible);
 }
 
-bool IsControlVisible(WindowId window, const char* control) {
-  GtkWidget* widget = gtk::FindControl(window, control);
-  return widget && gtk_widget_get_visible(widget);
-}
-
 void SetWindowEnabled(WindowId window, bool enabled) {
   WindowRecord* record = gtk::FindWindow(window);
   if (!record) return;

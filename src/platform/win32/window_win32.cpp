@@ -323,12 +323,6 @@ void SetControlVisible(WindowId window, const char* control, bool visible) {
     ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-bool IsControlVisible(WindowId window, const char* control) {
-  // The control's own setting, whether or not its parent shows it.
-  HWND hwnd = win32::FindControl(window, control);
-  return hwnd && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
 void SetWindowEnabled(WindowId window, bool enabled) {
   if (WindowRecord* record = win32::FindRecord(window)) EnableWindow(record->hwnd, enabled);
 }
