@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/common/control_lookup.h"
 #include "platform/desktop.h"
 #include "platform/event_queue.h"
 #include "platform/process.h"
@@ -24,10 +25,12 @@ void QueueQuit(int code) { Get().queue.push_back({nullptr, code}); }
 
 namespace {
 
-// A lookup by name; a window that is gone simply finds nothing.
-Window* FindWindowOf(WindowId window, const char* /*control*/) {
+// A lookup by name, checked as the backends check theirs; a window that is
+// gone simply finds nothing.
+Window* FindWindowOf(WindowId window, const char* control) {
   auto found = Get().windows.find(window);
   if (found == Get().windows.end()) return nullptr;
+  platform::CheckControlName(found->second.design, control);
   return &found->second;
 }
 
@@ -181,6 +184,10 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
   Get().calls.push_back(std::string("CreateDesignedWindow ") + design.name);
   if (Get().fail_creation) return 0;
   const WindowId id = Get().next_id++;
+  // A binding to a control the design lacks would never run.
+  for (const auto& binding : bindings)
+    if (binding.control) CheckControlName(design, binding.control);
+  if (design.focus_control) CheckControlName(design, design.focus_control);
   fake::Window& window = Get().windows[id];
   window.design = design;
   window.bindings = bindings;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/common/control_lookup.h"
 #include "platform/gtk/first_paint_gtk.h"
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/text_convert.h"
@@ -25,6 +26,7 @@ WindowRecord* FindWindow(WindowId id) {
 GtkWidget* FindControl(WindowId id, const char* control) {
   WindowRecord* record = FindWindow(id);
   if (!record || !control) return nullptr;
+  CheckControlName(record->design, control);
   auto found = record->controls.find(control);
   return found == record->controls.end() ? nullptr : found->second;
 }

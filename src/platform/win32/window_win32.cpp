@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/control_lookup.h"
 #include "platform/ui.h"
 #include "platform/win32/win32_internal.h"
 
@@ -29,6 +30,7 @@ WindowRecord* RecordOf(HWND top_level) {
 HWND FindControl(WindowId id, const char* control) {
   WindowRecord* record = FindRecord(id);
   if (!record || !control) return nullptr;
+  CheckControlName(record->design, control);
   auto found = record->controls.find(control);
   return found == record->controls.end() ? nullptr : found->second;
 }
