@@ -1,14 +1,16 @@
+#include "app/entry.h"
+
 #include "app/event_loop.h"
-#include "app/frame.h"
+#include "app/fatal_stop.h"
 #include "app/frame_state.h"
-#include "main_window/main_window.h"
+#include "app/notice_text.h"
 #include "platform/process.h"
 #include "platform/program_paths.h"
 #include "remote/fetch_text.h"
 
 namespace app {
 
-int RunProgram() {
+int RunProgram(bool (*create_main_window)()) {
   platform::InitializeUiThread();
   platform::SetWorkingDirectory(platform::ProgramDirectory());
   platform::CreateOwnerWindow();
@@ -17,7 +19,7 @@ int RunProgram() {
   Frame().notice_text.reset();
   Frame().exit_routine = &ExitCleanup;
 
-  if (!main_window::Create()) FatalStop("载入启动窗口失败", 0);
+  if (!create_main_window()) FatalStop("载入启动窗口失败", 0);
 
   const int quit_code = RunEventLoop();
 

@@ -1,6 +1,5 @@
 #include "app/event_loop.h"
 
-#include "app/frame.h"
 #include "app/frame_state.h"
 #include "platform/event_queue.h"
 #include "platform/ui.h"
@@ -20,6 +19,21 @@ void ProcessPendingEvents() {
   }
 }
 
+void DispatchEventsWhile(const std::function<bool()>& go_on) {
+  while (go_on()) {
+    switch (platform::PeekQueueHead()) {
+      case platform::QueueHead::Quit:
+        return;
+      case platform::QueueHead::Event:
+        platform::DispatchNextEvent();
+        break;
+      case platform::QueueHead::Empty:
+        platform::WaitForNextEvent(-1);
+        break;
+    }
+  }
+}
+
 void OnWindowDestroyed() {
   if (platform::AnySystemWindowExists()) return;
   // Before the loop has begun nothing is posted: the loop is then skipped.
@@ -29,19 +43,8 @@ void OnWindowDestroyed() {
 int RunEventLoop() {
   Frame().event_loop_started = true;
   if (!platform::AnySystemWindowExists()) return 0;
-  for (;;) {
-    switch (platform::PeekQueueHead()) {
-      case platform::QueueHead::Quit:
-        return platform::TakeQuit();
-      case platform::QueueHead::Event:
-        platform::DispatchNextEvent();
-        break;
-      case platform::QueueHead::Empty:
-        platform::DoIdleWork();
-        platform::WaitForNextEvent(-1);
-        break;
-    }
-  }
+  DispatchEventsWhile([] { return true; });
+  return platform::TakeQuit();
 }
 
 }  // namespace app

@@ -8,10 +8,9 @@
 namespace app {
 
 struct FrameState {
-  std::optional<platform::Text> notice_text;
-  void (*exit_routine)() = nullptr;
-  bool event_loop_started = false;
-  int exit_cleanup_runs = 0;
+  std::optional<platform::Text> notice_text;  // NoticeText; empty at start
+  void (*exit_routine)() = nullptr;           // emptied once it has run
+  bool event_loop_started = false;            // decides the quit rule
 };
 
 FrameState& Frame();

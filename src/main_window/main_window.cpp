@@ -1,7 +1,8 @@
 #include "main_window/main_window.h"
 
+#include "main_window/badge.h"
+#include "main_window/main_window_design.h"
 #include "main_window/tiles.h"
-#include "notice_window/notice_window.h"
 
 namespace main_window {
 
@@ -14,7 +15,7 @@ platform::WindowId Window() { return main_window_id; }
 bool Create(void (*created_handler)()) {
   platform::Bindings bindings;
   BindTiles(bindings);
-  notice_window::BindBadge(bindings);
+  BindBadge(bindings);
   main_window_id = platform::CreateDesignedWindow(Design(), bindings);
   if (main_window_id == 0) return false;
   created_handler();  // run to its end within the creation

@@ -1,19 +1,14 @@
-// MainWindow: the design, its creation and the window the handlers act on.
+// MainWindow's creation and the window its handlers act on.
 #pragma once
 
-#include "platform/design.h"
+#include "main_window/startup_sequence.h"
 #include "platform/ui.h"
 
 namespace main_window {
 
-const platform::WindowDesign& Design();
-
-// The created handler.
-void StartupSequence();
-
-// Creates MainWindow from its design; its created handler (StartupSequence
-// unless a test driver brings its own) has run to its end when this returns.
-// False when it cannot be created.
+// Creates MainWindow from its design with the tiles and the badge bound; its
+// created handler (StartupSequence unless a test driver brings its own) has
+// run to its end when this returns. False when it cannot be created.
 bool Create(void (*created_handler)() = &StartupSequence);
 
 platform::WindowId Window();

@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "main_window/main_window.h"
+#include "main_window/main_window_design.h"
 
 namespace main_window {
 
@@ -23,55 +23,55 @@ platform::WindowDesign MakeDesign() {
   design.outer_width = 951;
   design.outer_height = 503;
   design.background = kWhite;
-  design.focus_control = "互联网浏览器1";
+  design.focus_control = kBrowser;
 
   // name, kind, parent, left, top, width, height, visible, pointer, image
   // clang-format off
   design.controls = {
-      {"图片框1", ControlKind::PictureBox, nullptr, 6, 6, 180, 89, true, Pointer::Hand, "tile_home.png"},
-      {"图片框2", ControlKind::PictureBox, nullptr, 6, 98, 76, 163, true, Pointer::Hand, "tile_brand.png"},
-      {"图片框3", ControlKind::PictureBox, nullptr, 83, 98, 103, 79, true, Pointer::Hand, "tile_nine.png"},
-      {"图片框4", ControlKind::PictureBox, nullptr, 83, 177, 103, 85, true, Pointer::Hand, "tile_nineteen.png"},
-      {"图片框5", ControlKind::PictureBox, nullptr, 7, 263, 179, 91, true, Pointer::Hand, "tile_jingpin.png"},
-      {"图片框6", ControlKind::PictureBox, nullptr, 7, 357, 179, 112, true, Pointer::Hand, "tile_business.png"},
-      {"分组框1", ControlKind::GroupBox, nullptr, 193, 2, 750, 465, true, Pointer::Hand},
-      {"互联网浏览器1", ControlKind::WebBrowser, "分组框1", 4, 7, 744, 454, true, Pointer::Arrow},
-      {"图片框7", ControlKind::PictureBox, "分组框1", 330, 164, 100, 100, false, Pointer::Arrow, "loading.gif"},
-      {"图片框9", ControlKind::PictureBox, nullptr, 859, 10, 80, 80, false, Pointer::Arrow},
-      {"透明标签2", ControlKind::TransparentLabel, "图片框9", 20, 18, 47, 53, false, Pointer::Arrow},
+      {kHomeTile, ControlKind::PictureBox, nullptr, 6, 6, 180, 89, true, Pointer::Hand, "tile_home.png"},
+      {kBrandTile, ControlKind::PictureBox, nullptr, 6, 98, 76, 163, true, Pointer::Hand, "tile_brand.png"},
+      {kNineTile, ControlKind::PictureBox, nullptr, 83, 98, 103, 79, true, Pointer::Hand, "tile_nine.png"},
+      {kNineteenTile, ControlKind::PictureBox, nullptr, 83, 177, 103, 85, true, Pointer::Hand, "tile_nineteen.png"},
+      {kJingpinTile, ControlKind::PictureBox, nullptr, 7, 263, 179, 91, true, Pointer::Hand, "tile_jingpin.png"},
+      {kBusinessTile, ControlKind::PictureBox, nullptr, 7, 357, 179, 112, true, Pointer::Hand, "tile_business.png"},
+      {kBrowserFrame, ControlKind::GroupBox, nullptr, 193, 2, 750, 465, true, Pointer::Hand},
+      {kBrowser, ControlKind::WebBrowser, kBrowserFrame, 4, 7, 744, 454, true, Pointer::Arrow},
+      {kLoadingIndicator, ControlKind::PictureBox, kBrowserFrame, 330, 164, 100, 100, false, Pointer::Arrow, "loading.gif"},
+      {kBadge, ControlKind::PictureBox, nullptr, 859, 10, 80, 80, false, Pointer::Arrow},
+      {kBadgeLabel, ControlKind::TransparentLabel, kBadge, 20, 18, 47, 53, false, Pointer::Arrow},
   };
   // clang-format on
 
   // The tiles are read by the words their pictures show.
   const std::map<std::string, platform::Text> accessible_names = {
-      {"图片框1", "九块九包邮购"}, {"图片框2", "品牌折扣"},       {"图片框3", "9.9元专区"},
-      {"图片框4", "19.9专区"},     {"图片框5", "精品折扣"},       {"图片框6", "商家报名"},
-      {"图片框9", "有新版本"},     {"互联网浏览器1", "商城页面"},
+      {kHomeTile, "九块九包邮购"}, {kBrandTile, "品牌折扣"},   {kNineTile, "9.9元专区"},
+      {kNineteenTile, "19.9专区"}, {kJingpinTile, "精品折扣"}, {kBusinessTile, "商家报名"},
+      {kBadge, "有新版本"},        {kBrowser, "商城页面"},
   };
 
   for (auto& control : design.controls) {
     const std::string name = control.name;
     if (auto found = accessible_names.find(name); found != accessible_names.end())
       control.accessible_name = found->second;
-    if (name == "分组框1") {
+    if (name == kBrowserFrame) {
       control.text_color = kBlack;
-    } else if (name == "互联网浏览器1") {
+    } else if (name == kBrowser) {
       control.raised_border = true;
       control.browser = {.silent = true,
                          .offline = true,
                          .register_as_drop_target = true,
                          .register_as_browser = false};
-    } else if (name == "图片框9") {
+    } else if (name == kBadge) {
       control.background = kBadgeBlue;
-    } else if (name == "透明标签2") {
+    } else if (name == kBadgeLabel) {
       control.text = "有新\r\n版本";
       control.text_color = kWhite;
       control.font = {.face = "汉真广标", .height = 21, .weight = 400};
     }
   }
 
-  design.stacking = {"图片框9", "分组框1", "图片框6", "图片框5", "图片框4",
-                     "图片框3", "图片框2", "图片框1", "图片框7", "互联网浏览器1"};
+  design.stacking = {kBadge,    kBrowserFrame, kBusinessTile, kJingpinTile,      kNineteenTile,
+                     kNineTile, kBrandTile,    kHomeTile,     kLoadingIndicator, kBrowser};
   return design;
 }
 

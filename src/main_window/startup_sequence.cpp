@@ -1,9 +1,13 @@
 // The created handler of MainWindow: skin, window, first-run shortcut, and the
 // shop's status deciding how the start ends.
-#include "app/frame.h"
+#include "main_window/startup_sequence.h"
+
+#include "app/fatal_stop.h"
+#include "app/notice_text.h"
+#include "main_window/badge.h"
 #include "main_window/main_window.h"
+#include "main_window/main_window_design.h"
 #include "main_window/navigation.h"
-#include "notice_window/notice_window.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "platform/program_paths.h"
@@ -56,9 +60,9 @@ void CheckStatus() {
   // A second, fresh request: the file may have changed since the first.
   if (remote::FetchText(remote::StatusFileUrl()) == "no") {
     app::ReplaceNoticeText(remote::FetchText(remote::NoticeFileUrl()));
-    platform::SetControlVisible(Window(), "图片框9", true);
-    platform::SetControlVisible(Window(), "透明标签2", true);
-    notice_window::OpenModally();
+    platform::SetControlVisible(Window(), kBadge, true);
+    platform::SetControlVisible(Window(), kBadgeLabel, true);
+    OpenNoticeWindow();
   } else {
     platform::ShowMessageBox(kNetworkMessage, "信息：",
                              platform::MessageBoxStyle::TaskModalInformation);

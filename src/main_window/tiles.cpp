@@ -2,6 +2,7 @@
 // the merchant tile, in the user's default web browser.
 #include "main_window/tiles.h"
 
+#include "main_window/main_window_design.h"
 #include "main_window/navigation.h"
 #include "remote/hosts.h"
 
@@ -16,12 +17,12 @@ struct Tile {
 };
 
 const Tile kTiles[] = {
-    {"图片框1", &ShowPage, &remote::ShopBareHost},
-    {"图片框2", &ShowPage, &remote::BrandPageUrl},
-    {"图片框3", &ShowPage, &remote::NinePageUrl},
-    {"图片框4", &ShowPage, &remote::NineteenPageUrl},
-    {"图片框5", &ShowPage, &remote::JingpinPageUrl},
-    {"图片框6", &OpenExternal, &remote::BusinessPageUrl},
+    {kHomeTile, &ShowPage, &remote::ShopBareHost},
+    {kBrandTile, &ShowPage, &remote::BrandPageUrl},
+    {kNineTile, &ShowPage, &remote::NinePageUrl},
+    {kNineteenTile, &ShowPage, &remote::NineteenPageUrl},
+    {kJingpinTile, &ShowPage, &remote::JingpinPageUrl},
+    {kBusinessTile, &OpenExternal, &remote::BusinessPageUrl},
 };
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The modal opening and the two ways NoticeWindow closes.
+#include "notice_window/modal_opening.h"
+
 #include <utility>
 #include <vector>
 
-#include "app/frame.h"
-#include "main_window/main_window.h"
+#include "app/event_loop.h"
 #include "notice_window/notice_handlers.h"
-#include "notice_window/notice_window.h"
+#include "notice_window/notice_window_design.h"
 #include "platform/event_queue.h"
 
 namespace notice_window {
@@ -21,12 +22,12 @@ struct Opening {
 
 Opening opening;
 
-void DisableOtherWindows() {
+// The opener's window is the system's only other one.
+void DisableOtherWindows(platform::WindowId other) {
   opening.disabled.clear();
-  const platform::WindowId main = main_window::Window();
-  if (platform::WindowExists(main)) {
-    opening.disabled.emplace_back(main, platform::IsWindowEnabled(main));
-    platform::SetWindowEnabled(main, false);
+  if (platform::WindowExists(other)) {
+    opening.disabled.emplace_back(other, platform::IsWindowEnabled(other));
+    platform::SetWindowEnabled(other, false);
   }
 }
 
@@ -44,21 +45,6 @@ void CompleteClosing() {
   platform::DestroyWindow(opening.window);
 }
 
-void RunModalWait(platform::WindowId window) {
-  while (platform::WindowExists(window)) {
-    switch (platform::PeekQueueHead()) {
-      case platform::QueueHead::Quit:  // left for the frame's loop
-        return;
-      case platform::QueueHead::Event:
-        platform::DispatchNextEvent();
-        break;
-      case platform::QueueHead::Empty:
-        platform::WaitForNextEvent(-1);
-        break;
-    }
-  }
-}
-
 }  // namespace
 
 platform::WindowId Window() { return opening.window; }
@@ -74,7 +60,7 @@ void RequestClosing() {
   });
 }
 
-bool OpenModally() {
+bool OpenModally(const Opener& opener) {
   if (platform::WindowExists(opening.window)) {
     if (!opening.closing_requested) {
       if (platform::IsWindowMinimized(opening.window)) {
@@ -88,7 +74,7 @@ bool OpenModally() {
   }
 
   platform::Bindings bindings;
-  BindHandlers(bindings);
+  BindHandlers(bindings, opener);
   bindings.push_back({nullptr, platform::Event::Closing, [] { RestoreDisabledWindows(); }});
   const platform::WindowId window = platform::CreateDesignedWindow(Design(), bindings);
   if (window == 0) return false;
@@ -101,18 +87,15 @@ bool OpenModally() {
   // user's closing may be taken then: with the window gone, nothing may be
   // left disabled and there is nothing to wait for.
   if (!platform::WindowExists(window)) return true;
-  DisableOtherWindows();
+  DisableOtherWindows(opener.window);
   platform::SetActivationTarget(window);
-  RunModalWait(window);
+  // The modal wait, on the frame's loop; a quit request ends it and stays
+  // queued for the frame.
+  app::DispatchEventsWhile([window] { return platform::WindowExists(window); });
   // A newer opening may have taken over the activation in the meantime.
   if (opening.window == window || !platform::WindowExists(opening.window))
     platform::SetActivationTarget(0);
   return true;
-}
-
-void BindBadge(platform::Bindings& bindings) {
-  for (const char* control : {"图片框9", "透明标签2"})
-    bindings.push_back({control, platform::Event::LeftButtonDown, [] { OpenModally(); }});
 }
 
 }  // namespace notice_window

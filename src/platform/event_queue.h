@@ -13,8 +13,6 @@ QueueHead PeekQueueHead();
 void DispatchNextEvent();
 // Blocks until an event is queued or timeout_ms pass (-1: no limit).
 void WaitForNextEvent(int timeout_ms);
-// The window system's idle work, done by the loop when the queue is empty.
-void DoIdleWork();
 
 void PostQuit(int code);
 // Removes the queued quit request and gives its code.

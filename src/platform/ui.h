@@ -20,7 +20,6 @@ bool AnySystemWindowExists();  // the invisible owner does not count
 // Visible on the window shows and activates it.
 void SetWindowVisible(WindowId window, bool visible);
 void SetControlVisible(WindowId window, const char* control, bool visible);
-bool IsControlVisible(WindowId window, const char* control);
 
 void SetWindowEnabled(WindowId window, bool enabled);
 bool IsWindowEnabled(WindowId window);

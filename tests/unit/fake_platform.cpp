@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/common/control_lookup.h"
 #include "platform/desktop.h"
 #include "platform/event_queue.h"
 #include "platform/process.h"
@@ -23,6 +24,16 @@ void Queue(std::function<void()> event) { Get().queue.push_back({std::move(event
 void QueueQuit(int code) { Get().queue.push_back({nullptr, code}); }
 
 namespace {
+
+// A lookup by name, checked as the backends check theirs; a window that is
+// gone simply finds nothing.
+Window* FindWindowOf(WindowId window, const char* control) {
+  auto found = Get().windows.find(window);
+  if (found == Get().windows.end()) return nullptr;
+  platform::CheckControlName(found->second.design, control);
+  return &found->second;
+}
+
 void RunBinding(WindowId window, const char* control, platform::Event event) {
   auto found = Get().windows.find(window);
   if (found == Get().windows.end() || !found->second.enabled) return;
@@ -39,7 +50,13 @@ void RunBinding(WindowId window, const char* control, platform::Event event) {
 }  // namespace
 
 void Press(WindowId window, const char* control, platform::Event event) {
+  FindWindowOf(window, control);
   RunBinding(window, control, event);
+}
+
+bool IsControlVisible(WindowId window, const char* control) {
+  Window* found = FindWindowOf(window, control);
+  return found && found->control_visible[control];
 }
 
 void CloseByUser(WindowId window) {
@@ -92,8 +109,6 @@ void WaitForNextEvent(int timeout_ms) {
   // Nothing will ever come: end the run rather than hang the test.
   if (Get().queue.empty()) fake::QueueQuit(99);
 }
-
-void DoIdleWork() {}
 
 void PostQuit(int code) { fake::QueueQuit(code); }
 
@@ -169,6 +184,10 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
   Get().calls.push_back(std::string("CreateDesignedWindow ") + design.name);
   if (Get().fail_creation) return 0;
   const WindowId id = Get().next_id++;
+  // A binding to a control the design lacks would never run.
+  for (const auto& binding : bindings)
+    if (binding.control) CheckControlName(design, binding.control);
+  if (design.focus_control) CheckControlName(design, design.focus_control);
   fake::Window& window = Get().windows[id];
   window.design = design;
   window.bindings = bindings;
@@ -189,13 +208,8 @@ void SetWindowVisible(WindowId window, bool visible) {
 }
 
 void SetControlVisible(WindowId window, const char* control, bool visible) {
-  if (auto found = Get().windows.find(window); found != Get().windows.end())
-    found->second.control_visible[control] = visible;
-}
-
-bool IsControlVisible(WindowId window, const char* control) {
-  auto found = Get().windows.find(window);
-  return found != Get().windows.end() && found->second.control_visible[control];
+  if (fake::Window* found = fake::FindWindowOf(window, control))
+    found->control_visible[control] = visible;
 }
 
 void SetWindowEnabled(WindowId window, bool enabled) {
@@ -228,14 +242,17 @@ void DestroyWindow(WindowId window) {
 }
 
 void SetControlText(WindowId window, const char* control, const Text& text) {
-  if (auto found = Get().windows.find(window); found != Get().windows.end())
-    found->second.control_text[control] = text;
+  if (fake::Window* found = fake::FindWindowOf(window, control))
+    found->control_text[control] = text;
 }
 
-void BrowserNavigate(WindowId, const char*, const Text& url) { Get().navigations.push_back(url); }
+void BrowserNavigate(WindowId window, const char* control, const Text& url) {
+  fake::FindWindowOf(window, control);
+  Get().navigations.push_back(url);
+}
 
-ReadyState BrowserReadyState(WindowId window, const char*) {
-  if (!WindowExists(window)) return ReadyState::Uninitialized;
+ReadyState BrowserReadyState(WindowId window, const char* control) {
+  if (!fake::FindWindowOf(window, control)) return ReadyState::Uninitialized;
   return Get().ready_state ? Get().ready_state() : ReadyState::Complete;
 }
 

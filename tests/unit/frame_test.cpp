@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "app/event_loop.h"
-#include "app/frame.h"
+#include "app/fatal_stop.h"
+#include "app/notice_text.h"
 #include "fake_platform.h"
-#include "main_window/main_window.h"
+#include "main_window/main_window_design.h"
 #include "platform/event_queue.h"
 #include "test_fixture.h"
 
@@ -111,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(FrameTest, FatalStopShowsTheErrorBoxAndExitsWithMinusOneWithoutCleanup) {
+  exit_routine::RegisterExitCleanup();
   app::ReplaceNoticeText("kept");
   try {
     app::FatalStop("boom", 0);
@@ -122,7 +127,9 @@ TEST_F(FrameTest, FatalStopShowsTheErrorBoxAndExitsWithMinusOneWithoutCleanup) {
   EXPECT_EQ(fake::Get().message_boxes[0].caption, "错误");
   EXPECT_EQ(fake::Get().message_boxes[0].style, platform::MessageBoxStyle::FatalError);
   EXPECT_EQ(fake::Get().calls.back(), "ReleaseAll");
-  EXPECT_EQ(app::testing::ExitCleanupRuns(), 0);
+  EXPECT_EQ(app::Frame().exit_routine, nullptr);
+  EXPECT_EQ(exit_routine::runs, 0);
+  EXPECT_EQ(app::NoticeText(), std::optional<std::string>("kept"));
 }
 
 }  // namespace

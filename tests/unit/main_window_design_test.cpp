@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "main_window/main_window.h"
+#include "main_window/main_window_design.h"
 
 namespace {
 
@@ -29,19 +29,22 @@ std::map<std::string, Rect> ClientRects() {
 
 TEST(MainWindowDesign, ControlsLieWhereTheWindowShowsThem) {
   const auto rects = ClientRects();
-  EXPECT_EQ(rects.at("互联网浏览器1"), (Rect{197, 9, 940, 462}));
-  EXPECT_EQ(rects.at("图片框9"), (Rect{859, 10, 938, 89}));
-  EXPECT_EQ(rects.at("图片框7"), (Rect{523, 166, 622, 265}));
-  EXPECT_EQ(rects.at("透明标签2"), (Rect{879, 28, 925, 80}));
+  EXPECT_EQ(rects.at(main_window::kBrowser), (Rect{197, 9, 940, 462}));
+  EXPECT_EQ(rects.at(main_window::kBadge), (Rect{859, 10, 938, 89}));
+  EXPECT_EQ(rects.at(main_window::kLoadingIndicator), (Rect{523, 166, 622, 265}));
+  EXPECT_EQ(rects.at(main_window::kBadgeLabel), (Rect{879, 28, 925, 80}));
 }
 
 TEST(MainWindowDesign, OnlyTheTilesAndFrameAreVisibleAtStart) {
   std::map<std::string, bool> visible;
   for (const auto& c : main_window::Design().controls) visible[c.name] = c.visible;
-  for (const char* hidden : {"图片框7", "图片框9", "透明标签2"})
+  for (const char* hidden :
+       {main_window::kLoadingIndicator, main_window::kBadge, main_window::kBadgeLabel})
     EXPECT_FALSE(visible[hidden]) << hidden;
-  for (const char* shown : {"图片框1", "图片框2", "图片框3", "图片框4", "图片框5", "图片框6",
-                            "分组框1", "互联网浏览器1"})
+  for (const char* shown :
+       {main_window::kHomeTile, main_window::kBrandTile, main_window::kNineTile,
+        main_window::kNineteenTile, main_window::kJingpinTile, main_window::kBusinessTile,
+        main_window::kBrowserFrame, main_window::kBrowser})
     EXPECT_TRUE(visible[shown]) << shown;
 }
 
@@ -52,10 +55,10 @@ TEST(MainWindowDesign, StackingPutsTheBadgeInFrontOfTheBrowserFrame) {
       if (std::string(stacking[i]) == name) return i;
     return stacking.size();
   };
-  EXPECT_LT(rank("图片框9"), rank("分组框1"));
-  EXPECT_LT(rank("图片框7"), rank("互联网浏览器1"));
+  EXPECT_LT(rank(main_window::kBadge), rank(main_window::kBrowserFrame));
+  EXPECT_LT(rank(main_window::kLoadingIndicator), rank(main_window::kBrowser));
   for (const auto& c : main_window::Design().controls) {
-    if (!c.parent || std::string(c.parent) != "图片框9") {
+    if (!c.parent || std::string(c.parent) != main_window::kBadge) {
       EXPECT_LT(rank(c.name), stacking.size()) << c.name;
     }
   }

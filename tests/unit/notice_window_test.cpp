@@ -1,9 +1,14 @@
 // NoticeWindow's modal opening and closing against the fake platform.
 #include <gtest/gtest.h>
 
+#include "app/event_loop.h"
+#include "app/notice_text.h"
 #include "fake_platform.h"
+#include "main_window/badge.h"
 #include "main_window/main_window.h"
-#include "notice_window/notice_window.h"
+#include "main_window/main_window_design.h"
+#include "notice_window/modal_opening.h"
+#include "notice_window/notice_window_design.h"
 #include "platform/event_queue.h"
 #include "remote/hosts.h"
 #include "test_fixture.h"
@@ -36,11 +41,12 @@ TEST_F(NoticeWindowTest, OpensWithTheNoticeDisablesMainWindowAndGivesItBackOnClo
   ThenUser([&] {
     main_enabled_while_open = MainEnabled();
     activation_target = fake::Get().activation_target;
-    EXPECT_EQ(fake::Get().windows.at(Notice()).control_text.at("编辑框1"), "第一行\r\n第二行");
+    EXPECT_EQ(fake::Get().windows.at(Notice()).control_text.at(notice_window::kNoticeBox),
+              "第一行\r\n第二行");
     EXPECT_TRUE(fake::Get().windows.at(Notice()).visible);
     fake::CloseByUser(Notice());
   });
-  EXPECT_TRUE(notice_window::OpenModally());
+  EXPECT_TRUE(main_window::OpenNoticeWindow());
   EXPECT_FALSE(main_enabled_while_open);
   EXPECT_NE(activation_target, 0);
   EXPECT_EQ(fake::Get().activation_target, 0);
@@ -52,22 +58,22 @@ TEST_F(NoticeWindowTest, OpensWithTheNoticeDisablesMainWindowAndGivesItBackOnClo
 
 TEST_F(NoticeWindowTest, AMissingNoticeGivesAnEmptyBoxAndEveryOpeningCopiesAgain) {
   ThenUser([&] {
-    EXPECT_EQ(fake::Get().windows.at(Notice()).control_text.at("编辑框1"), "");
+    EXPECT_EQ(fake::Get().windows.at(Notice()).control_text.at(notice_window::kNoticeBox), "");
     fake::CloseByUser(Notice());
   });
-  notice_window::OpenModally();
+  main_window::OpenNoticeWindow();
   app::ReplaceNoticeText("later");
   ThenUser([&] {
-    EXPECT_EQ(fake::Get().windows.at(Notice()).control_text.at("编辑框1"), "later");
+    EXPECT_EQ(fake::Get().windows.at(Notice()).control_text.at(notice_window::kNoticeBox), "later");
     fake::CloseByUser(Notice());
   });
-  notice_window::OpenModally();
+  main_window::OpenNoticeWindow();
 }
 
 TEST_F(NoticeWindowTest, TheFormerEnabledStateComesBackNotJustEnabled) {
   platform::SetWindowEnabled(main_, false);
   ThenUser([&] { fake::CloseByUser(Notice()); });
-  notice_window::OpenModally();
+  main_window::OpenNoticeWindow();
   EXPECT_FALSE(MainEnabled());
 }
 
@@ -85,12 +91,12 @@ TEST_P(OpeningWhileOpen, BringsTheOpenWindowForwardAndReturnsAtOnce) {
     const platform::WindowId first = Notice();
     fake::Get().windows.at(first).minimized = GetParam().minimized;
     fake::Get().calls.clear();
-    EXPECT_TRUE(notice_window::OpenModally());
+    EXPECT_TRUE(main_window::OpenNoticeWindow());
     EXPECT_EQ(Notice(), first) << "there is never a second NoticeWindow";
     EXPECT_EQ(fake::Get().calls, std::vector<std::string>{GetParam().call});
     fake::CloseByUser(first);
   });
-  notice_window::OpenModally();
+  main_window::OpenNoticeWindow();
   EXPECT_TRUE(MainEnabled());
 }
 
@@ -105,7 +111,7 @@ TEST_F(NoticeWindowTest, AnOpeningFindingAClosingPendingCompletesItAndOpensAfres
   bool main_enabled_in_second = true;
   ThenUser([&] {
     first = Notice();
-    fake::Press(first, "按钮2", Event::Clicked);  // its closing is now queued
+    fake::Press(first, notice_window::kIgnoreButton, Event::Clicked);  // its closing is now queued
     // Another opening, taken before the queued closing (the badge cannot be
     // pressed while MainWindow is disabled; another caller could open it).
     fake::Get().queue.push_front({[&] {
@@ -114,11 +120,11 @@ TEST_F(NoticeWindowTest, AnOpeningFindingAClosingPendingCompletesItAndOpensAfres
                                       main_enabled_in_second = MainEnabled();
                                       fake::CloseByUser(second);
                                     });
-                                    EXPECT_TRUE(notice_window::OpenModally());
+                                    EXPECT_TRUE(main_window::OpenNoticeWindow());
                                   },
                                   0});
   });
-  notice_window::OpenModally();
+  main_window::OpenNoticeWindow();
   EXPECT_NE(second, 0);
   EXPECT_NE(first, second);
   EXPECT_FALSE(platform::WindowExists(first));
@@ -130,7 +136,7 @@ TEST_F(NoticeWindowTest, ClosedWhileBeingShownItLeavesMainWindowEnabled) {
   // The user's Esc, queued before the window came up, taken while it is shown.
   fake::Get().showing_dispatches = true;
   ThenUser([&] { fake::CloseByUser(Notice()); });
-  EXPECT_TRUE(notice_window::OpenModally());
+  EXPECT_TRUE(main_window::OpenNoticeWindow());
   EXPECT_FALSE(platform::WindowExists(Notice()));
   EXPECT_TRUE(MainEnabled()) << "MainWindow left disabled with no NoticeWindow to close";
   EXPECT_EQ(fake::Get().activation_target, 0);
@@ -138,19 +144,19 @@ TEST_F(NoticeWindowTest, ClosedWhileBeingShownItLeavesMainWindowEnabled) {
 
 TEST_F(NoticeWindowTest, ACreationFailureReturnsFalseWithNothingDisabled) {
   fake::Get().fail_creation = true;
-  EXPECT_FALSE(notice_window::OpenModally());
+  EXPECT_FALSE(main_window::OpenNoticeWindow());
   EXPECT_TRUE(MainEnabled());
 }
 
 TEST_F(NoticeWindowTest, UpdateOpensTheOfficialSiteAndStaysOpen) {
   ThenUser([&] {
-    fake::Press(Notice(), "按钮1", Event::Clicked);
-    fake::Press(Notice(), "按钮1", Event::Clicked);
+    fake::Press(Notice(), notice_window::kUpdateButton, Event::Clicked);
+    fake::Press(Notice(), notice_window::kUpdateButton, Event::Clicked);
     EXPECT_TRUE(platform::WindowExists(Notice()));
     EXPECT_FALSE(MainEnabled());
     fake::CloseByUser(Notice());
   });
-  notice_window::OpenModally();
+  main_window::OpenNoticeWindow();
   EXPECT_EQ(fake::Get().opened_urls,
             std::vector<std::string>(2, "http://" + remote::OfficialHost() + "/"));
   EXPECT_TRUE(fake::Get().navigations.empty());
@@ -164,8 +170,8 @@ TEST_F(NoticeWindowTest, IgnoreShowsTheShopAndClosesOnlyAfterTheLoad) {
     open_while_loading = platform::WindowExists(Notice());
     return readings < 3 ? ReadyState::Loading : ReadyState::Complete;
   };
-  ThenUser([&] { fake::Press(Notice(), "按钮2", Event::Clicked); });
-  notice_window::OpenModally();
+  ThenUser([&] { fake::Press(Notice(), notice_window::kIgnoreButton, Event::Clicked); });
+  main_window::OpenNoticeWindow();
   EXPECT_EQ(fake::Get().navigations, std::vector<std::string>{"http://" + remote::ShopHost()});
   EXPECT_TRUE(open_while_loading);
   EXPECT_FALSE(platform::WindowExists(Notice()));
@@ -179,8 +185,8 @@ TEST_F(NoticeWindowTest, ALateClosingRequestAfterTheUserClosedDoesNothing) {
     if (++readings == 2) fake::CloseByUser(Notice());
     return readings < 4 ? ReadyState::Loading : ReadyState::Complete;
   };
-  ThenUser([&] { fake::Press(Notice(), "按钮2", Event::Clicked); });
-  notice_window::OpenModally();
+  ThenUser([&] { fake::Press(Notice(), notice_window::kIgnoreButton, Event::Clicked); });
+  main_window::OpenNoticeWindow();
   EXPECT_TRUE(platform::WindowExists(main_));
   EXPECT_TRUE(MainEnabled());
   EXPECT_EQ(fake::Get().navigations.size(), 1u);
@@ -191,12 +197,12 @@ TEST_F(NoticeWindowTest, ALateClosingRequestAfterTheUserClosedDoesNothing) {
 
 TEST_F(NoticeWindowTest, TheModalWaitLeavesAQuitRequestForTheFrame) {
   fake::QueueQuit(0);
-  EXPECT_TRUE(notice_window::OpenModally());
+  EXPECT_TRUE(main_window::OpenNoticeWindow());
   EXPECT_EQ(platform::PeekQueueHead(), platform::QueueHead::Quit);
 }
 
 TEST_F(NoticeWindowTest, TheBadgeSquareAndItsLabelBothOpenTheWindow) {
-  for (const char* control : {"图片框9", "透明标签2"}) {
+  for (const char* control : {main_window::kBadge, main_window::kBadgeLabel}) {
     platform::WindowId opened = 0;
     ThenUser([&] {
       opened = Notice();

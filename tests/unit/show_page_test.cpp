@@ -7,6 +7,7 @@
 
 #include "fake_platform.h"
 #include "main_window/main_window.h"
+#include "main_window/main_window_design.h"
 #include "main_window/navigation.h"
 #include "remote/hosts.h"
 #include "test_fixture.h"
@@ -15,8 +16,6 @@ namespace {
 
 using platform::Event;
 using platform::ReadyState;
-
-constexpr const char* kIndicator = "图片框7";
 
 class ShowPageTest : public FrameTest {
  protected:
@@ -42,7 +41,9 @@ class ShowPageTest : public FrameTest {
     return ReadyState::Complete;
   }
 
-  bool IndicatorVisible() { return platform::IsControlVisible(window_, kIndicator); }
+  bool IndicatorVisible() {
+    return fake::IsControlVisible(window_, main_window::kLoadingIndicator);
+  }
   void Press(const char* tile) { fake::Press(window_, tile, Event::LeftButtonDown); }
   void PressLater(const char* tile) {
     fake::Queue([this, tile] { Press(tile); });
@@ -86,16 +87,16 @@ TEST_F(ShowPageTest, TilesHandTheirAddressesOverUnchanged) {
     std::string url;
   };
   const std::string shop = remote::ShopHost();
-  const Row rows[] = {{"图片框1", shop},
-                      {"图片框2", "http://" + shop + "/?mod=brand"},
-                      {"图片框3", "http://" + shop + "/?mod=goods&ac=nine"},
-                      {"图片框4", "http://" + shop + "/?mod=goods&ac=nineteen"},
-                      {"图片框5", "http://" + shop + "/?mod=goods&ac=jingpin"}};
+  const Row rows[] = {{main_window::kHomeTile, shop},
+                      {main_window::kBrandTile, "http://" + shop + "/?mod=brand"},
+                      {main_window::kNineTile, "http://" + shop + "/?mod=goods&ac=nine"},
+                      {main_window::kNineteenTile, "http://" + shop + "/?mod=goods&ac=nineteen"},
+                      {main_window::kJingpinTile, "http://" + shop + "/?mod=goods&ac=jingpin"}};
   for (const Row& row : rows) {
     Press(row.tile);
     EXPECT_EQ(fake::Get().navigations.back(), row.url) << row.tile;
   }
-  Press("图片框6");
+  Press(main_window::kBusinessTile);
   EXPECT_EQ(fake::Get().opened_urls,
             std::vector<std::string>{"http://" + remote::OfficialHost() + "/?mod=business"});
   EXPECT_EQ(fake::Get().navigations.size(), 5u) << "the merchant tile leaves the browser alone";
@@ -121,7 +122,7 @@ TEST_P(NestedWaits, UnwindFromTheInsideOut) {
         indicator_after_second.push_back(IndicatorVisible());
       });
   };
-  Press("图片框2");
+  Press(main_window::kBrandTile);
   EXPECT_EQ(fake::Get().navigations.size(), c.navigations);
   EXPECT_EQ(readings_, c.readings);
   ASSERT_EQ(indicator_after_second.size(), 1u);
@@ -130,26 +131,26 @@ TEST_P(NestedWaits, UnwindFromTheInsideOut) {
   EXPECT_EQ(fake::Get().navigations.front(), remote::BrandPageUrl());
 }
 
-INSTANTIATE_TEST_SUITE_P(ShowPage, NestedWaits,
-                         ::testing::Values(
-                             // The inner call reads its own page to the end (1 + 3 loading + 1)
-                             // and hides the indicator; the outer then reads once more and finds
-                             // the browser done.
-                             NestedCase{"second_tile_replaces_the_load", "图片框3", 2, 1 + 4 + 1,
-                                        false},
-                             NestedCase{"same_tile_again", "图片框2", 2, 1 + 4 + 1, false},
-                             // The merchant tile opens outside and leaves the indicator to the
-                             // outer wait, which goes on as before.
-                             NestedCase{"merchant_tile_during_the_load", "图片框6", 1, 4, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    ShowPage, NestedWaits,
+    ::testing::Values(
+        // The inner call reads its own page to the end (1 + 3 loading + 1)
+        // and hides the indicator; the outer then reads once more and finds
+        // the browser done.
+        NestedCase{"second_tile_replaces_the_load", main_window::kNineTile, 2, 1 + 4 + 1, false},
+        NestedCase{"same_tile_again", main_window::kBrandTile, 2, 1 + 4 + 1, false},
+        // The merchant tile opens outside and leaves the indicator to the
+        // outer wait, which goes on as before.
+        NestedCase{"merchant_tile_during_the_load", main_window::kBusinessTile, 1, 4, true}),
+    CaseName());
 
 TEST_F(ShowPageTest, TheIndicatorStaysWhileAnInnerLoadRunsAndGoesWhenAllHaveEnded) {
   std::vector<bool> seen_in_inner;
   on_reading_ = [&](int reading) {
-    if (reading == 1) PressLater("图片框3");
+    if (reading == 1) PressLater(main_window::kNineTile);
     if (reading == 3) seen_in_inner.push_back(IndicatorVisible());
   };
-  Press("图片框1");
+  Press(main_window::kHomeTile);
   EXPECT_EQ(seen_in_inner, std::vector<bool>{true});
   EXPECT_FALSE(IndicatorVisible());
 }

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/notice_text.h"
 #include "fake_http.h"
 #include "fake_platform.h"
 #include "main_window/main_window.h"
-#include "notice_window/notice_window.h"
+#include "main_window/main_window_design.h"
+#include "notice_window/modal_opening.h"
+#include "notice_window/notice_window_design.h"
 #include "remote/hosts.h"
 #include "test_fixture.h"
 
@@ -39,7 +42,7 @@ class StartupTest : public FrameTest {
     ASSERT_TRUE(main_window::Create());
   }
   bool Visible(const char* control) {
-    return platform::IsControlVisible(main_window::Window(), control);
+    return fake::IsControlVisible(main_window::Window(), control);
   }
 };
 
@@ -65,8 +68,8 @@ TEST_P(StatusCheck, DecidesHowTheStartEnds) {
   const bool notice_shown = c.outcome == StatusCase::Notice;
   EXPECT_EQ(fake::Get().navigations,
             home ? std::vector<std::string>{remote::ShopHost()} : std::vector<std::string>{});
-  EXPECT_EQ(Visible("图片框9"), notice_shown);
-  EXPECT_EQ(Visible("透明标签2"), notice_shown);
+  EXPECT_EQ(Visible(main_window::kBadge), notice_shown);
+  EXPECT_EQ(Visible(main_window::kBadgeLabel), notice_shown);
   EXPECT_EQ(platform::WindowExists(notice_window::Window()), notice_shown);
   if (c.outcome == StatusCase::Message) {
     ASSERT_EQ(fake::Get().message_boxes.size(), 1u);
@@ -103,8 +106,9 @@ TEST_F(StartupTest, TheNoticeBecomesNoticeTextAndFillsTheWindow) {
   Start({"no", "no", "第一行\r\n第二行"});
   ASSERT_TRUE(app::NoticeText().has_value());
   EXPECT_EQ(*app::NoticeText(), "第一行\r\n第二行");
-  EXPECT_EQ(fake::Get().windows.at(notice_window::Window()).control_text.at("编辑框1"),
-            "第一行\r\n第二行");
+  EXPECT_EQ(
+      fake::Get().windows.at(notice_window::Window()).control_text.at(notice_window::kNoticeBox),
+      "第一行\r\n第二行");
 }
 
 TEST_F(StartupTest, AFailedNoticeFetchGivesAnEmptyNoticeAndStillOpensTheWindow) {
@@ -209,6 +213,7 @@ TEST_P(SkinLibraryMissing, StopsBeforeAnythingIsReadOrRequested) {
   fake::Get().library_locations = c.locations;
   fake::Get().library_has_entry = c.has_entry;
   fake_http::Get().next.push_back(Answer("yes"));
+  exit_routine::RegisterExitCleanup();
   try {
     main_window::Create();
     FAIL() << "the start went on without its skin library";
@@ -224,7 +229,7 @@ TEST_P(SkinLibraryMissing, StopsBeforeAnythingIsReadOrRequested) {
   EXPECT_TRUE(fake::Get().settings_reads.empty());
   EXPECT_TRUE(fake_http::Get().urls.empty());
   EXPECT_TRUE(fake::Get().skin_attached.empty());
-  EXPECT_EQ(app::testing::ExitCleanupRuns(), 0);
+  EXPECT_EQ(exit_routine::runs, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,8 +39,6 @@ void WaitForNextEvent(int timeout_ms) {
   }
 }
 
-void DoIdleWork() {}
-
 void PostQuit(int code) { quit_code = code; }
 
 int TakeQuit() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/common/control_lookup.h"
 #include "platform/gtk/first_paint_gtk.h"
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/held_escape_gtk.h"
@@ -27,6 +28,7 @@ WindowRecord* FindWindow(WindowId id) {
 GtkWidget* FindControl(WindowId id, const char* control) {
   WindowRecord* record = FindWindow(id);
   if (!record || !control) return nullptr;
+  CheckControlName(record->design, control);
   auto found = record->controls.find(control);
   return found == record->controls.end() ? nullptr : found->second;
 }
@@ -334,11 +336,6 @@ void SetControlVisible(WindowId window, const char* control, bool visible) {
   if (!widget) return;
   gtk_widget_set_no_show_all(widget, FALSE);
   gtk_widget_set_visible(widget, visible);
-}
-
-bool IsControlVisible(WindowId window, const char* control) {
-  GtkWidget* widget = gtk::FindControl(window, control);
-  return widget && gtk_widget_get_visible(widget);
 }
 
 void SetWindowEnabled(WindowId window, bool enabled) {

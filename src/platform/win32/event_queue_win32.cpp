@@ -57,8 +57,6 @@ void WaitForNextEvent(int timeout_ms) {
                               QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-void DoIdleWork() {}
-
 void PostQuit(int code) { PostQuitMessage(code); }
 
 int TakeQuit() {

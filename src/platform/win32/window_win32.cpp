@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/control_lookup.h"
 #include "platform/ui.h"
 #include "platform/win32/win32_internal.h"
 
@@ -29,6 +30,7 @@ WindowRecord* RecordOf(HWND top_level) {
 HWND FindControl(WindowId id, const char* control) {
   WindowRecord* record = FindRecord(id);
   if (!record || !control) return nullptr;
+  CheckControlName(record->design, control);
   auto found = record->controls.find(control);
   return found == record->controls.end() ? nullptr : found->second;
 }
@@ -338,12 +340,6 @@ void SetWindowVisible(WindowId window, bool visible) {
 void SetControlVisible(WindowId window, const char* control, bool visible) {
   if (HWND hwnd = win32::FindControl(window, control))
     ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
-}
-
-bool IsControlVisible(WindowId window, const char* control) {
-  // The control's own setting, whether or not its parent shows it.
-  HWND hwnd = win32::FindControl(window, control);
-  return hwnd && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void SetWindowEnabled(WindowId window, bool enabled) {

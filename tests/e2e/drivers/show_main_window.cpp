@@ -4,8 +4,7 @@
 #include <string>
 
 #include "app/event_loop.h"
-#include "app/frame.h"
-#include "main_window/main_window.h"
+#include "main_window/main_window_design.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -19,10 +18,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string what = argv[i];
     if (what == "badge") {
-      platform::SetControlVisible(window, "图片框9", true);
-      platform::SetControlVisible(window, "透明标签2", true);
+      platform::SetControlVisible(window, main_window::kBadge, true);
+      platform::SetControlVisible(window, main_window::kBadgeLabel, true);
     } else if (what == "indicator") {
-      platform::SetControlVisible(window, "图片框7", true);
+      platform::SetControlVisible(window, main_window::kLoadingIndicator, true);
     }
   }
   const int code = app::RunEventLoop();

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "app/event_loop.h"
-#include "app/frame.h"
+#include "app/notice_text.h"
+#include "main_window/badge.h"
 #include "main_window/main_window.h"
-#include "notice_window/notice_window.h"
+#include "main_window/main_window_design.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -20,9 +21,9 @@ void ShowNotice() {
   std::ifstream file(notice_file, std::ios::binary);
   app::ReplaceNoticeText(std::string(std::istreambuf_iterator<char>(file), {}));
   platform::SetWindowVisible(main_window::Window(), true);
-  platform::SetControlVisible(main_window::Window(), "图片框9", true);
-  platform::SetControlVisible(main_window::Window(), "透明标签2", true);
-  notice_window::OpenModally();
+  platform::SetControlVisible(main_window::Window(), main_window::kBadge, true);
+  platform::SetControlVisible(main_window::Window(), main_window::kBadgeLabel, true);
+  main_window::OpenNoticeWindow();
 }
 
 }  // namespace

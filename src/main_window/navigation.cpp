@@ -1,6 +1,8 @@
-#include "app/frame.h"
-#include "main_window/main_window.h"
 #include "main_window/navigation.h"
+
+#include "app/event_loop.h"
+#include "main_window/main_window.h"
+#include "main_window/main_window_design.h"
 #include "platform/event_queue.h"
 #include "platform/shell.h"
 #include "platform/ui.h"
@@ -8,9 +10,6 @@
 namespace main_window {
 
 namespace {
-
-constexpr const char* kBrowser = "互联网浏览器1";
-constexpr const char* kLoadingIndicator = "图片框7";
 
 // Between passes the wait sleeps until the next event or this long, so a page
 // that loads for minutes does not keep a processor busy.
