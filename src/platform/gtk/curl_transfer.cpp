@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/gtk/desktop_proxy.h"
+
 namespace platform::gtk {
 
 namespace {
@@ -81,7 +83,8 @@ bool CurlTransfer::Prepare(const CurlRequestSetup& setup) {
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-  return ok;
+  // The proxy the embedded browser would take for this address.
+  return ok && UseDesktopProxy(easy_, setup.url, deadline_);
 }
 
 bool CurlTransfer::Start(std::string_view header_block) {

@@ -107,12 +107,12 @@ Handle Connect(Handle client, const Text& host, int port, const Text& user, cons
   return connection;
 }
 
-// libcurl takes the proxy from http_proxy, https_proxy and no_proxy, which is
-// how Linux configures one for the whole system; without them it goes direct.
+// Every request asks the desktop's proxy resolver, as the embedded browser
+// does (see desktop_proxy.h).
 void UseSystemProxy(Handle) {}
 
-// libcurl sends no proxy credentials unless given some, or the proxy's address
-// in the environment carries them.
+// libcurl sends no proxy credentials unless the proxy's address from the
+// resolver carries them.
 void ClearProxyCredentials(Handle) {}
 
 Handle OpenRequest(Handle connection, const Text& verb, const Text& path, const Text& version,

@@ -29,7 +29,9 @@ class LinuxRunner:
 
     def __init__(self):
         self.program = LINUX_FETCH
-        self.env = dict(os.environ)
+        # No proxy of whoever runs the tests: none in the variables, and the
+        # desktop's settings (which the fetch follows too) at their defaults.
+        self.env = dict(os.environ, GSETTINGS_BACKEND="memory")
         for proxy in ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"):
             self.env.pop(proxy, None)
 

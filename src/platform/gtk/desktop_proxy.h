@@ -1,0 +1,22 @@
+// The proxy of one request, found as the embedded browser finds its own: by
+// GIO's resolver, which follows the desktop's proxy settings (GNOME's among
+// them) and, where none apply, the environment.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace platform::gtk {
+
+// Tells libcurl the resolver's answer for url: direct, or a proxy with its
+// scheme; libcurl then reads no proxy variable of its own. False when the
+// resolver gives no usable answer by the deadline (or within its own bound):
+// the request is then not made, so that it never goes direct past a proxy the
+// user has set.
+bool UseDesktopProxy(CURL* easy, const std::string& url,
+                     std::optional<std::chrono::steady_clock::time_point> deadline);
+
+}  // namespace platform::gtk
