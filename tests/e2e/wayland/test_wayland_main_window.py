@@ -8,6 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+from lib.install import program_copy  # noqa: E402
 from lib.program import BUILD, OUTER, TITLE  # noqa: E402
 from lib.shop import Shop  # noqa: E402
 from lib.xsession import close_to  # noqa: E402
@@ -145,6 +146,19 @@ class StartOnWayland(unittest.TestCase):
         self.desktop.click(main, window_parts.close_box(frame))
         self.assertEqual(program.wait(), 0)
         self.assertEqual(terminal_faults(program.output), [])
+
+    def test_a_missing_skin_library_stops_with_the_error_box_and_minus_one(self):
+        shop = Shop(script={"/1.txt": "yes"})
+        self.addCleanup(shop.close)
+        folder = program_copy(without=["libSkinH_EL.so"])
+        program = self.desktop.start(program=os.path.join(folder, "tolvane"))
+        self.addCleanup(program.kill)
+        self.assertIsNotNone(self.desktop.weston.find_window("错误", program.pid), "no error box")
+        self.assertEqual([w.title for w in self.desktop.weston.windows(program.pid)], ["错误"])
+        self.desktop.weston.press_key("Return")  # a new window has the keyboard
+        self.assertEqual(program.wait(20), 255)
+        self.assertEqual(terminal_faults(program.output), [])
+        self.assertEqual(shop.requests(), [])
 
 
 if __name__ == "__main__":
