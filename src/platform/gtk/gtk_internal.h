@@ -40,6 +40,7 @@ void RunBinding(WindowId id, const char* control, Event event);
 void DestroyAllWindows();
 
 GtkWidget*& Owner();
+void (*&DestroyedListener())();
 
 // Wayland: GTK draws the title bar and the close box inside the window, and
 // the compositor alone places windows, so there is no frame to size for and no
@@ -49,7 +50,6 @@ bool OnWayland();
 // compositor keeps the dialog above it, and centres it there where it centres
 // dialogs. nullptr elsewhere, or when no other window of ours is shown.
 GtkWindow* DialogParentOnWayland(GtkWidget* dialog);
-void (*&DestroyedListener())();
 
 std::string ExecutablePathUtf8();
 std::string AssetPath(const char* name);
