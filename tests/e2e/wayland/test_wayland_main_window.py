@@ -27,13 +27,11 @@ HOLD = 6
 class MainWindowOnWayland(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # Class clean-ups run even when a later step of the set-up fails.
         cls.desktop = Desktop()
+        cls.addClassCleanup(cls.desktop.close)
         cls.shop = Shop(script={"/1.txt": "yes", "/": HOME_PAGE, "/?mod=goods&ac=nine": {"hold": HOLD}})
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.shop.close()
-        cls.desktop.close()
+        cls.addClassCleanup(cls.shop.close)
 
     def start(self, **kwargs):
         program = self.desktop.start(**kwargs)

@@ -31,10 +31,7 @@ class NoticeWindowOnWayland(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.desktop = Desktop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
+        cls.addClassCleanup(cls.desktop.close)
 
     def setUp(self):
         self.shop = Shop(script={"/1.txt": ["no", "no"],
