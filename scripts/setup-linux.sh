@@ -10,6 +10,7 @@ packages=(
   libgtest-dev gdb
   python3 curl
   xvfb xauth openbox xdotool x11-utils xclip imagemagick dbus-x11 at-spi2-core python3-pyatspi
+  weston
   fonts-noto-cjk clang-format desktop-file-utils
   dpkg-dev file
 )

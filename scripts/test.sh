@@ -88,6 +88,7 @@ suite assets /usr/bin/python3 tests/run_python_tests.py assets/test_assets.py
 suite shop-server /usr/bin/python3 tools/shop_server/test_shop_server.py
 suite fetch-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/fetch
 suite linux-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/linux
+suite wayland-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/wayland
 
 if [ -f tests/e2e/wine/run_wine_tests.sh ]; then
   if build windows "${hosts[@]}"; then

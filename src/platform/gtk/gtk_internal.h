@@ -12,8 +12,9 @@
 namespace platform::gtk {
 
 // The Windows frame that a fixed-frame window with a caption gets around its
-// client area. On Linux the window manager draws its own frame, so the client
-// area is sized as this frame would leave it and every control keeps its place.
+// client area. On Linux the window manager, or GTK itself on Wayland, draws its
+// own frame, so the client area is sized as this frame would leave it and
+// every control keeps its place.
 inline constexpr int kFrameSide = 3;
 inline constexpr int kFrameTop = 26;  // caption (23) and the top frame
 inline constexpr int kFrameBottom = 3;
@@ -40,6 +41,15 @@ void DestroyAllWindows();
 
 GtkWidget*& Owner();
 void (*&DestroyedListener())();
+
+// Wayland: GTK draws the title bar and the close box inside the window, and
+// the compositor alone places windows, so there is no frame to size for and no
+// place to ask for.
+bool OnWayland();
+// On Wayland, the program's window on the screen that a dialog is tied to: the
+// compositor keeps the dialog above it, and centres it there where it centres
+// dialogs. nullptr elsewhere, or when no other window of ours is shown.
+GtkWindow* DialogParentOnWayland(GtkWidget* dialog);
 
 std::string ExecutablePathUtf8();
 std::string AssetPath(const char* name);

@@ -1,5 +1,6 @@
 // Top-level windows built from designs, and the registry that maps ids to them.
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkwayland.h>
 
 #include <algorithm>
 #include <vector>
@@ -53,6 +54,23 @@ void DestroyAllWindows() {
   std::vector<GtkWidget*> windows;
   for (auto& [id, record] : Windows()) windows.push_back(record.window);
   for (GtkWidget* window : windows) gtk_widget_destroy(window);
+}
+
+bool OnWayland() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_WAYLAND_DISPLAY(display);
+}
+
+GtkWindow* DialogParentOnWayland(GtkWidget* dialog) {
+  if (!OnWayland()) return nullptr;
+  // The window the user works in, else the first one shown: MainWindow.
+  GtkWidget* parent = nullptr;
+  for (const auto& [id, record] : Windows()) {
+    if (record.window == dialog || !gtk_widget_get_mapped(record.window)) continue;
+    if (gtk_window_is_active(GTK_WINDOW(record.window))) return GTK_WINDOW(record.window);
+    if (!parent) parent = record.window;
+  }
+  return parent ? GTK_WINDOW(parent) : nullptr;
 }
 
 void SetSourceColor(cairo_t* cr, const Color& color) {
@@ -185,6 +203,27 @@ void ScreenSize(int& width, int& height) {
   height = area.height;
 }
 
+// Centred by the outer size; the client area goes where a Windows frame of
+// that size would put it, whatever frame the window manager draws around it.
+// A fixed frame: moved and minimized, never resized or maximized.
+void PlaceAndFrameOnX11(GtkWidget* window, const WindowDesign& design) {
+  int screen_width = 0, screen_height = 0;
+  ScreenSize(screen_width, screen_height);
+  gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_STATIC);
+  gtk_window_move(GTK_WINDOW(window), (screen_width - design.outer_width) / 2 + gtk::kFrameSide,
+                  (screen_height - design.outer_height) / 2 + gtk::kFrameTop);
+  g_signal_connect(
+      window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+        GdkWindow* frame = gtk_widget_get_window(w);
+        gdk_window_set_functions(
+            frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
+        gdk_window_set_decorations(
+            frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
+                                                GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
+      }),
+      nullptr);
+}
+
 }  // namespace
 
 WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindings) {
@@ -284,25 +323,7 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
   }
   gtk_widget_show(client);
 
-  int screen_width = 0, screen_height = 0;
-  ScreenSize(screen_width, screen_height);
-  // Centred by the outer size; the client area goes where a Windows frame of
-  // that size would put it, whatever frame the window manager draws around it.
-  gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_STATIC);
-  gtk_window_move(GTK_WINDOW(window), (screen_width - design.outer_width) / 2 + gtk::kFrameSide,
-                  (screen_height - design.outer_height) / 2 + gtk::kFrameTop);
-
-  // A fixed frame: moved and minimized, never resized or maximized.
-  g_signal_connect(
-      window, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-        GdkWindow* frame = gtk_widget_get_window(w);
-        gdk_window_set_functions(
-            frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_CLOSE));
-        gdk_window_set_decorations(
-            frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
-                                                GDK_DECOR_MENU | GDK_DECOR_MINIMIZE));
-      }),
-      nullptr);
+  if (!gtk::OnWayland()) PlaceAndFrameOnX11(window, design);
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
   gtk::AcceptSentKeys(window);
@@ -321,6 +342,13 @@ void SetWindowVisible(WindowId window, bool visible) {
   if (!record) return;
   if (visible) {
     const bool first_show = !gtk_widget_get_mapped(record->window);
+    // The invisible owner is never on a Wayland screen, so a window it owns
+    // would float free of the program: it is tied to the window it opens over,
+    // before the compositor places it.
+    if (first_show && record->design.owned_by_invisible_owner) {
+      if (GtkWindow* parent = gtk::DialogParentOnWayland(record->window))
+        gtk_window_set_transient_for(GTK_WINDOW(record->window), parent);
+    }
     gtk_window_present(GTK_WINDOW(record->window));
     // The wait dispatches whatever the main loop holds. Once another window
     // of ours is on the screen that may be a press on it, which must not run
@@ -374,6 +402,10 @@ WindowId activation_target = 0;
 void SetActivationTarget(WindowId window) {
   activation_target = window;
   for (auto& [id, record] : gtk::Windows()) {
+    // A Wayland compositor cannot be made to activate a window, but it may
+    // know a modal one (GNOME keeps it on its parent and the parent inactive).
+    GdkWindow* surface = gtk_widget_get_window(record.window);
+    if (gtk::OnWayland() && surface) gdk_window_set_modal_hint(surface, id == window);
     g_signal_handlers_disconnect_matched(record.window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
                                          &activation_target);
     if (window != 0 && id != window) {
