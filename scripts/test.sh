@@ -86,7 +86,6 @@ build linux "${hosts[@]}" || build_ok=0
 suite unit bash scripts/run_unit_tests.sh
 suite assets /usr/bin/python3 tests/run_python_tests.py assets/test_assets.py
 suite shop-server /usr/bin/python3 tools/shop_server/test_shop_server.py
-suite fetch-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/fetch
 suite linux-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/linux
 suite wayland-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/wayland
 
@@ -99,6 +98,9 @@ if [ -f tests/e2e/wine/run_wine_tests.sh ]; then
   fi
 fi
 
+# After the Windows build: the fetch table runs on both clients, the Windows
+# one under Wine.
+suite fetch-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/fetch
 suite packages bash tests/e2e/packages/run_package_tests.sh
 suite fuzz env FUZZ_SEED=$fuzz_seed FUZZ_RUNS=$fuzz_runs bash scripts/run_fuzzers.sh
 suite bench-helpers /usr/bin/python3 tests/run_python_tests.py bench/test_helpers.py
