@@ -9,6 +9,7 @@
 #include "platform/program_paths.h"
 #include "platform/settings.h"
 #include "platform/skin_library.h"
+#include "platform/start_trace.h"
 #include "platform/ui.h"
 #include "remote/fetch_text.h"
 #include "remote/hosts.h"
@@ -53,9 +54,12 @@ void CheckStatus() {
     ShowPage(remote::ShopBareHost());
     return;
   }
+  platform::TraceStart("status fetched, not yes");
   // A second, fresh request: the file may have changed since the first.
   if (remote::FetchText(remote::StatusFileUrl()) == "no") {
+    platform::TraceStart("status fetched again: no");
     app::ReplaceNoticeText(remote::FetchText(remote::NoticeFileUrl()));
+    platform::TraceStart("notice fetched");
     platform::SetControlVisible(Window(), "图片框9", true);
     platform::SetControlVisible(Window(), "透明标签2", true);
     notice_window::OpenModally();
@@ -68,10 +72,15 @@ void CheckStatus() {
 }  // namespace
 
 void StartupSequence() {
+  platform::TraceStart("window created");
   AttachSkin();
+  platform::TraceStart("skin attached");
   platform::SetWindowVisible(Window(), true);
+  platform::TraceStart("window shown");
   MakeFirstRunShortcut();
+  platform::TraceStart("shortcut done");
   CheckStatus();
+  platform::TraceStart("start sequence done");
 }
 
 }  // namespace main_window
