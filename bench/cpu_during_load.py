@@ -24,13 +24,20 @@ from lib.shop import Shop  # noqa: E402
 from lib.xsession import XSession  # noqa: E402
 
 HOLD = 5.0
-TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime
+    """CPU time of every thread of the process, to the nanosecond: the clock
+    ticks of /proc/PID/stat (10 ms) are too coarse for a process that
+    mostly sleeps. A thread that ends meanwhile takes its time with it."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total / 1e9
 
 
 def client_share(x, program_path):

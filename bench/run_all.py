@@ -25,9 +25,14 @@ import sizes  # noqa: E402
 import start_and_memory  # noqa: E402
 import wine_start  # noqa: E402
 from ports import BENCH_BUILD  # noqa: E402
+from start_trace import format_breakdown  # noqa: E402
 
 PARTS = ["linux", "wine", "sizes", "fetch", "cpu"]
 SIZE_GOAL = 1.5 * 1024 * 1024  # tolvane.exe, 32-bit release
+# The goals, as ratios to the peer of the same run (lower is better), but for
+# the CPU row, which is a share of one core.
+GOALS = {"tiles": 0.6, "page": 0.9, "pss": 0.9, "small fetch": 1.0, "large fetch": 1.2,
+         "cpu": 0.005}
 
 
 def log(text):
@@ -82,25 +87,30 @@ def linux_rows(table, runs):
     log("Linux: tolvane against surf on one Xvfb")
     result = start_and_memory.measure(runs, program, log=log)
     ours, surf = result["tolvane"], result["surf"]
-    for figure, key, peer_figure, peer_key in [
-            ("Linux start: window mapped", "mapped", "surf: window mapped", "mapped"),
-            ("Linux start: MainWindow on screen, tiles painted", "tiles", "surf: window mapped", "mapped"),
-            ("Linux start: shop home page painted", "page", "surf: same page painted", "page")]:
+    for figure, key, peer_figure, peer_key, goal in [
+            ("Linux start: window mapped", "mapped", "surf: window mapped", "mapped", None),
+            ("Linux start: MainWindow on screen, tiles painted", "tiles", "surf: window mapped", "mapped",
+             GOALS["tiles"]),
+            ("Linux start: shop home page painted", "page", "surf: same page painted", "page",
+             GOALS["page"])]:
         r = ratio(ours[key], surf[peer_key])
         table.add(figure, seconds(ours[key]), peer_figure, seconds(surf[peer_key]), ratio_text(r),
-                  "<= 1 (no worse than surf)", met(r, 1.0))
-    for label, key in [("PSS", "pss"), ("RSS", "rss")]:
+                  f"<= {goal:g}" if goal else "- (for scale)", met(r, goal) if goal else None)
+    for label, key, goal in [("PSS", "pss", GOALS["pss"]), ("RSS", "rss", None)]:
         r = ratio(ours[key], surf[key])
         table.add(f"Linux memory, {label} of all processes, page shown", mib(ours[key]),
                   f"surf: {label}, {len(surf['processes'])} processes", mib(surf[key]), ratio_text(r),
-                  "<= 1 (no worse than surf)", met(r, 1.0))
+                  f"<= {goal:g} (sandbox on)" if goal else "- (for scale)", met(r, goal) if goal else None)
     notes = [f"processes counted: tolvane {'+'.join(ours['processes'])}; surf {'+'.join(surf['processes'])}"]
-    for name, figures in result.items():
-        short = {key: count for key, count in figures["runs"].items() if count < runs and
+    for name in ("tolvane", "surf"):
+        short = {key: count for key, count in result[name]["runs"].items() if count < runs and
                  not (name == "surf" and key == "tiles")}
         if short:
             notes.append(f"{name} reached only " + ", ".join(f"{key} in {count} of {runs} runs"
                                                             for key, count in short.items()))
+    if result["breakdown"]:
+        notes.append(f"tolvane's start, median of {runs} runs (its own trace and the screen's):")
+        notes.extend("  " + line for line in format_breakdown(result["breakdown"], runs))
     return "\n".join(notes)
 
 
@@ -153,7 +163,7 @@ def fetch_rows(table, runs):
     fetch = os.path.join(BENCH_BUILD["linux"], "bin", "tolvane-fetch")
     # Short commands: three times the runs cost little and steady the median.
     for label, ours, curl in fetch_vs_curl.measure_bodies(runs * 3, fetch, shutil.which("curl") or "curl"):
-        limit = 1.0 if "3-byte" in label else 1.2
+        limit = GOALS["small fetch"] if "3-byte" in label else GOALS["large fetch"]
         r = ratio(ours, curl)
         table.add(f"fetch, {label}", f"{ours * 1000:.1f} ms", "curl, same body", f"{curl * 1000:.1f} ms",
                   ratio_text(r), f"<= {limit:g}", met(r, limit))
@@ -166,7 +176,7 @@ def cpu_rows(table, runs):
     r = ratio(shares["tolvane"], shares["spin"])
     table.add("CPU while the shop holds a page back", f"{shares['tolvane'] * 100:.2f} % core",
               "busy-polling loop", f"{shares['spin'] * 100:.2f} % core", f"{r:.3f}",
-              "<< 1: waits, never spins (met: <= 0.05)", met(r, 0.05))
+              f"<= {GOALS['cpu'] * 100:g} % of a core", met(shares["tolvane"], GOALS["cpu"]))
 
 
 def main():

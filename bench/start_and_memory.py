@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import Display  # noqa: E402
 from ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT  # noqa: E402
 from process_tree import kill_tree, tree_memory_kib  # noqa: E402
+from start_trace import VARIABLE as TRACE_VARIABLE, breakdown, format_breakdown, read_marks  # noqa: E402
 from start_watch import Mark, watch  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
@@ -45,12 +46,28 @@ def _environment(display, home):
     return env
 
 
-def one_run(display, command, marks):
+# What the screen showed, named for the start's breakdown beside the
+# program's own moments.
+SCREEN_MOMENTS = {"mapped": "screen: window mapped", "tiles": "screen: tiles painted",
+                  "page": "screen: page painted"}
+
+
+def one_run(display, command, marks, trace=False):
+    """(times, memory, process names, the start's moments); the moments are
+    the program's own trace and the screen's, in seconds after exec, when
+    `trace` asks for them."""
     home = tempfile.mkdtemp(prefix="tolvane-bench-home-")
     work = tempfile.mkdtemp(prefix="tolvane-bench-cwd-")
     try:
-        process, times = watch(display.screen, command, _environment(display, home), marks, cwd=work,
-                               timeout=TIMEOUT)
+        env = _environment(display, home)
+        trace_path = os.path.join(home, "start-trace")
+        if trace:
+            env[TRACE_VARIABLE] = trace_path
+        process, times = watch(display.screen, command, env, marks, cwd=work, timeout=TIMEOUT)
+        moments = None
+        if trace:
+            moments = {SCREEN_MOMENTS[key]: value for key, value in times.items() if value is not None}
+            moments.update(read_marks(trace_path, process.exec_time))
         try:
             memory, names = None, []
             if times.get("page") is not None:
@@ -58,7 +75,7 @@ def one_run(display, command, marks):
                 memory, names = tree_memory_kib(process.pid)
         finally:
             kill_tree(process)
-        return times, memory, names
+        return times, memory, names, moments
     finally:
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
@@ -66,11 +83,13 @@ def one_run(display, command, marks):
 
 def measure(runs, program, surf="surf", log=print):
     """{"tolvane": {...}, "surf": {...}}: the median of each figure over the
-    runs (None where no run reached it), and the processes counted."""
+    runs (None where no run reached it), and the processes counted; and
+    "breakdown", the median moments of tolvane's start (start_trace.py)."""
     url = f"http://127.0.0.1:{SHOP_PORT}/"
     contenders = {"tolvane": ([program], [TILES, HOME_PAGE]), "surf": ([surf, url], [HOME_PAGE])}
     samples = {name: {"mapped": [], "tiles": [], "page": [], "pss": [], "rss": []} for name in contenders}
     processes = {}
+    traces = []
     display = Display()
     shop = Shop(port=SHOP_PORT, official_port=OFFICIAL_PORT)
     try:
@@ -78,7 +97,9 @@ def measure(runs, program, surf="surf", log=print):
             one_run(display, command, marks)  # warms the page cache and writes the first-run settings
         for run in range(runs):
             for name, (command, marks) in contenders.items():
-                times, memory, names = one_run(display, command, marks)
+                times, memory, names, moments = one_run(display, command, marks, trace=name == "tolvane")
+                if moments is not None:
+                    traces.append(moments)
                 for key, value in times.items():
                     if value is not None:
                         samples[name][key].append(value)
@@ -97,6 +118,7 @@ def measure(runs, program, surf="surf", log=print):
         result[name] = {key: statistics.median(values) if values else None for key, values in figures.items()}
         result[name]["runs"] = {key: len(values) for key, values in figures.items()}
         result[name]["processes"] = processes.get(name, [])
+    result["breakdown"] = breakdown(traces)
     return result
 
 
@@ -114,6 +136,9 @@ def main():
         cells = [f"{result[name][key] * scale:.{3 if unit == 's' else 1}f} {unit}" if result[name][key] is not None else "-"
                  for name in ("tolvane", "surf")]
         print(f"{key:<18}{cells[0]:>12}{cells[1]:>12}")
+    print(f"\ntolvane's start, median of {args.runs} runs:")
+    for line in format_breakdown(result["breakdown"], args.runs):
+        print("  " + line)
 
 
 if __name__ == "__main__":

@@ -30,8 +30,11 @@ def watch(screen, command, env, marks, area=None, cwd=None, timeout=60):
     times = {"mapped": None, **{mark.name: None for mark in marks}}
     colours = sorted({colour for mark in marks for colour in mark.colours})
     started = time.perf_counter()
+    # The steady clock the program's own start trace is written in.
+    exec_time = time.monotonic()
     process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process.exec_time = exec_time
     while time.perf_counter() - started < timeout and process.poll() is None:
         now = time.perf_counter() - started
         rect = area

@@ -1,15 +1,18 @@
 """The benchmark helpers whose mistakes would go unseen in a figure: pixel
-counting over the X server's padded pixels, and the process tree whose
-memory is summed and which is ended after each run."""
+counting over the X server's padded pixels, the process tree whose memory
+is summed and which is ended after each run, and the reading of the
+program's start trace."""
 
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from process_tree import kill_tree, tree, tree_memory_kib  # noqa: E402
+from start_trace import breakdown, read_marks  # noqa: E402
 from start_watch import Mark  # noqa: E402
 from xscreen import pixel_counts  # noqa: E402
 
@@ -40,6 +43,23 @@ class PixelCounts(unittest.TestCase):
         mark = Mark("tiles", [RED, BLUE], 2)
         self.assertTrue(mark.reached([2, 5]))
         self.assertFalse(mark.reached([2, 1]))
+
+
+class StartTrace(unittest.TestCase):
+    def test_marks_are_read_against_exec_keeping_each_first_time(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".trace", delete=False) as f:
+            # A moment that comes again (a second navigation) counts at its
+            # first time; a line cut off by the kill, or unreadable, is skipped.
+            f.write("100.250000 gtk ready\n100.500000 navigate\nnot a time\n"
+                    "101.000000 navigate\n101.2")
+        self.addCleanup(os.unlink, f.name)
+        marks = read_marks(f.name, exec_time=100.0)
+        self.assertEqual(marks, {"gtk ready": 0.25, "navigate": 0.5})
+        self.assertEqual(read_marks(f.name + ".missing", 100.0), {})
+
+    def test_breakdown_takes_medians_in_order_and_counts_the_runs_that_got_there(self):
+        runs = [{"a": 0.1, "b": 0.5}, {"a": 0.3, "b": 0.4}, {"a": 0.2}]
+        self.assertEqual(breakdown(runs), [("a", 0.2, 3), ("b", 0.45, 2)])
 
 
 class ProcessTree(unittest.TestCase):

@@ -13,6 +13,7 @@
 #include "platform/program_paths.h"
 #include "platform/settings.h"
 #include "platform/skin_library.h"
+#include "platform/start_trace.h"
 #include "platform/ui.h"
 #include "remote/fetch_text.h"
 #include "remote/hosts.h"
@@ -57,9 +58,12 @@ void CheckStatus() {
     ShowPage(remote::ShopBareHost());
     return;
   }
+  platform::TraceStart("status fetched, not yes");
   // A second, fresh request: the file may have changed since the first.
   if (remote::FetchText(remote::StatusFileUrl()) == "no") {
+    platform::TraceStart("status fetched again: no");
     app::ReplaceNoticeText(remote::FetchText(remote::NoticeFileUrl()));
+    platform::TraceStart("notice fetched");
     platform::SetControlVisible(Window(), kBadge, true);
     platform::SetControlVisible(Window(), kBadgeLabel, true);
     OpenNoticeWindow();
@@ -72,10 +76,15 @@ void CheckStatus() {
 }  // namespace
 
 void StartupSequence() {
+  platform::TraceStart("window created");
   AttachSkin();
+  platform::TraceStart("skin attached");
   platform::SetWindowVisible(Window(), true);
+  platform::TraceStart("window shown");
   MakeFirstRunShortcut();
+  platform::TraceStart("shortcut done");
   CheckStatus();
+  platform::TraceStart("start sequence done");
 }
 
 }  // namespace main_window

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/browser_events.h"
 #include "platform/common/control_lookup.h"
 #include "platform/desktop.h"
 #include "platform/event_queue.h"
@@ -100,6 +101,7 @@ void DispatchNextEvent() {
 
 void WaitForNextEvent(int timeout_ms) {
   ++Get().waits;
+  Get().wait_timeouts.push_back(timeout_ms);
   if (timeout_ms >= 0) return;  // a short wait between passes of a busy handler
   if (Get().queue.empty() && Get().when_idle) {
     auto script = std::move(Get().when_idle);
@@ -255,6 +257,9 @@ ReadyState BrowserReadyState(WindowId window, const char* control) {
   if (!fake::FindWindowOf(window, control)) return ReadyState::Uninitialized;
   return Get().ready_state ? Get().ready_state() : ReadyState::Complete;
 }
+
+// browser_events.h
+bool ReadyStateChangesComeAsEvents() { return Get().ready_state_changes_are_events; }
 
 void ShowMessageBox(const Text& text, const Text& caption, MessageBoxStyle style) {
   Get().message_boxes.push_back({text, caption, style});

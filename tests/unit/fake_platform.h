@@ -50,6 +50,10 @@ struct State {
   std::deque<QueueEntry> queue;
   int dispatched = 0;
   int waits = 0;
+  std::vector<int> wait_timeouts;  // of each wait, in milliseconds (-1: none)
+  // Whether the scripted browser's state changes come with events, as a
+  // backend may declare.
+  bool ready_state_changes_are_events = false;
   std::vector<std::string> calls;  // platform calls worth checking the order of
   std::vector<MessageBox> message_boxes;
   std::vector<Text> navigations;

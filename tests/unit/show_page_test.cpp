@@ -155,6 +155,27 @@ TEST_F(ShowPageTest, TheIndicatorStaysWhileAnInnerLoadRunsAndGoesWhenAllHaveEnde
   EXPECT_FALSE(IndicatorVisible());
 }
 
+// Where the browser's state changes only with events, the wait sleeps until
+// the next one: the load's end, here. Elsewhere it looks again after a short
+// time, event or not.
+TEST_F(ShowPageTest, TheWaitSleepsUntilTheNextEventOnlyWhereStateChangesAreEvents) {
+  fake::Get().ready_state_changes_are_events = true;
+  bool loaded = false;
+  fake::Get().ready_state = [&] { return loaded ? ReadyState::Complete : ReadyState::Loading; };
+  fake::Get().when_idle = [&] { fake::Queue([&] { loaded = true; }); };
+  main_window::ShowPage("http://example/");
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(fake::Get().wait_timeouts, std::vector<int>{-1});
+  EXPECT_FALSE(IndicatorVisible());
+
+  fake::Get().ready_state_changes_are_events = false;
+  fake::Get().ready_state = [this] { return NextReading(); };
+  fake::Get().wait_timeouts.clear();
+  main_window::ShowPage("http://example/");
+  ASSERT_EQ(fake::Get().wait_timeouts.size(), static_cast<std::size_t>(readings_per_page_));
+  for (const int timeout : fake::Get().wait_timeouts) EXPECT_GT(timeout, 0);
+}
+
 TEST_F(ShowPageTest, TheWaitEndsWhenMainWindowIsClosedDuringIt) {
   readings_per_page_ = 1000000;
   on_reading_ = [&](int reading) {

@@ -7,6 +7,7 @@
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/text_convert.h"
 #include "platform/gtk/web_sandbox_gtk.h"
+#include "platform/gtk/webkit_start_gtk.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -155,6 +156,7 @@ GtkWidget* CreateBrowser(const ControlDesign& design, GtkWidget** web_view_out) 
   }
   gtk_widget_show(web_view);
   g_object_set_data(G_OBJECT(web_view), "tolvane-navigated", GINT_TO_POINTER(0));
+  StartWebProcessEarly(WEBKIT_WEB_VIEW(web_view));
   *web_view_out = web_view;
   return frame;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/program_place.h"
+#include "platform/gtk/webkit_start_gtk.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -13,6 +14,7 @@ namespace platform {
 void InitializeUiThread() {
   // The command line is not the program's business: GTK gets none of it.
   gtk_init(nullptr, nullptr);
+  gtk::PrepareWebKit();
   gtk::InstallProgramIcon();
 }
 

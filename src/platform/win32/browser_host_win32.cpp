@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/browser_events.h"
 #include "platform/ui.h"
 #include "platform/win32/win32_internal.h"
 // Windows headers after <windows.h>, which the line above brings.
@@ -327,5 +328,9 @@ ReadyState BrowserReadyState(WindowId window, const char* control) {
       return ReadyState::Uninitialized;
   }
 }
+
+// The control's ready state is read over COM, and nothing promises a message
+// on this thread at the moment it changes: the wait keeps looking now and then.
+bool ReadyStateChangesComeAsEvents() { return false; }
 
 }  // namespace platform

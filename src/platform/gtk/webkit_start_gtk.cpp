@@ -1,0 +1,170 @@
+// WebKit starts a web process (bubblewrap, the D-Bus proxy, WebKit's own
+// start-up) only when a page first needs one, and starting it costs more than
+// everything the start does before its first page. So the browser's process
+// is asked for as soon as MainWindow has been painted, by running a script
+// that cannot parse in the browser's blank document: that loads nothing,
+// sends nothing, adds nothing to the history and leaves the ready state
+// alone, and since the script has no value, the program makes no JavaScript
+// engine of its own to receive one. The shortcut and the status fetch then go
+// on while the process starts, and the first navigation finds it ready.
+//
+// Asked for earlier, the launch would hold up the window: WebKit spends a
+// good part of it on this thread, most of it loading and starting the
+// graphics driver. That part is done on a thread of its own at the very start
+// instead, while the window is built.
+#include "platform/gtk/webkit_start_gtk.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/browser_events.h"
+#include "platform/gtk/web_sandbox_gtk.h"
+#include "platform/start_trace.h"
+
+namespace platform::gtk {
+
+namespace {
+
+// The time the dynamic loader takes (WebKit's libraries are large) shows as
+// the time from exec to this mark.
+const bool loaded_traced = (TraceStart("program loaded"), true);
+
+constexpr int kWarmUpNice = 10;
+
+// WebKit's first launch loads EGL, its vendor library and the driver (with
+// Mesa's software driver, LLVM) and starts them. A display of the driver's
+// own, made and let go again here, leaves that code loaded and started; it
+// needs no window system, so it may run beside GTK's start-up. At a lower
+// priority, so that it takes only what making the window leaves over.
+void WarmUpGraphicsDriver() {
+  std::thread([] {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWarmUpNice);
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless")) return;
+    EGLDisplay display =
+        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY) return;
+    if (eglInitialize(display, nullptr, nullptr)) eglTerminate(display);
+    TraceStart("graphics driver warm");
+  }).detach();
+}
+
+constexpr const char* kStarting = "tolvane-web-process-starting";
+
+// While its web process starts, drawing the view would make WebKit wait on
+// this thread for the process's first picture, up to half a second at a
+// time, and the process may itself be waiting for this thread meanwhile (the
+// loading indicator over the browser redraws it). The view shows its blank
+// document's white until the process is up.
+gboolean DrawWhileStarting(GtkWidget* web_view, cairo_t* cr, gpointer) {
+  if (!g_object_get_data(G_OBJECT(web_view), kStarting)) return FALSE;
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+void OnWebProcessAnswered(GObject* web_view, GAsyncResult* result, gpointer) {
+  // The script fails by design; the answer only says the process is up, or
+  // that it could not start, which the first page then tries again.
+  if (JSCValue* value =
+          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(web_view), result, nullptr))
+    g_object_unref(value);
+  TraceStart("web process up");
+  g_object_set_data(web_view, kStarting, nullptr);
+  gtk_widget_queue_draw(GTK_WIDGET(web_view));
+}
+
+void LaunchWebProcess(WebKitWebView* web_view) {
+  TraceStart("web process asked for");
+  g_object_set_data(G_OBJECT(web_view), kStarting, GINT_TO_POINTER(1));
+  webkit_web_view_evaluate_javascript(web_view, "(", -1, nullptr, nullptr, nullptr,
+                                      &OnWebProcessAnswered, nullptr);
+  TraceStart("web process launched");
+}
+
+// After-paint comes once the frame's drawing has been handed to the window
+// system; flushed, it reaches the screen while the launch runs.
+void OnAfterPaint(GdkFrameClock* clock, gpointer web_view) {
+  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&OnAfterPaint), web_view);
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(web_view)));
+  LaunchWebProcess(WEBKIT_WEB_VIEW(web_view));
+  g_object_unref(web_view);
+}
+
+void OnFirstMap(GtkWidget* web_view, gpointer) {
+  g_signal_handlers_disconnect_by_func(web_view, reinterpret_cast<gpointer>(&OnFirstMap), nullptr);
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(web_view);
+  if (!clock) {
+    LaunchWebProcess(WEBKIT_WEB_VIEW(web_view));
+    return;
+  }
+  // Held until the frame comes: the window may be destroyed before it does.
+  g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), g_object_ref(web_view));
+}
+
+// A client of one shop never goes back: there is no back button, so a page
+// left behind is not kept alive for a return. A moderate cache keeps what the
+// shop's pages share (style sheets, scripts, pictures) without holding all a
+// browser would.
+void SetForOneSite(WebKitWebView* web_view) {
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(web_view), FALSE);
+  webkit_web_context_set_cache_model(webkit_web_view_get_context(web_view),
+                                     WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+}
+
+void TraceLoad(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
+  static const char* const kNames[] = {"load started", "load redirected", "load committed",
+                                       "load finished"};
+  TraceStart(kNames[event]);
+  if (event == WEBKIT_LOAD_COMMITTED)
+    g_object_set_data(G_OBJECT(web_view), "tolvane-trace-committed", GINT_TO_POINTER(1));
+}
+
+void TraceLoads(WebKitWebView* web_view) {
+  g_signal_connect(web_view, "load-changed", G_CALLBACK(TraceLoad), nullptr);
+  // The first drawing of the view after a page has committed: the page's
+  // first paint, or close after it.
+  g_signal_connect_after(web_view, "draw",
+                         G_CALLBACK(+[](GtkWidget* view, cairo_t*, gpointer) -> gboolean {
+                           if (g_object_get_data(G_OBJECT(view), "tolvane-trace-committed")) {
+                             TraceStart("page drawn");
+                             g_object_set_data(G_OBJECT(view), "tolvane-trace-committed", nullptr);
+                           }
+                           return FALSE;
+                         }),
+                         nullptr);
+}
+
+}  // namespace
+
+void PrepareWebKit() {
+  TraceStart("gtk ready");
+  StartSandboxTrial();
+  WarmUpGraphicsDriver();
+}
+
+void StartWebProcessEarly(WebKitWebView* web_view) {
+  TraceStart("browser created");
+  SetForOneSite(web_view);
+  if (StartTraceOn()) TraceLoads(web_view);
+  g_signal_connect(web_view, "draw", G_CALLBACK(DrawWhileStarting), nullptr);
+  g_signal_connect(web_view, "map", G_CALLBACK(OnFirstMap), nullptr);
+}
+
+}  // namespace platform::gtk
+
+namespace platform {
+
+// WebKit changes its loading state only on this thread, while it handles a
+// message of its processes or a call of ours, and each message reaches the
+// thread as a source of GLib's main context: an event of the queue.
+bool ReadyStateChangesComeAsEvents() { return true; }
+
+}  // namespace platform
