@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libcurl4-openssl-dev libpng-dev zlib1g-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libpng-dev zlib1g-dev
   glib-networking gsettings-desktop-schemas  # the proxy resolvers GIO offers the fetches and pages
   libgtest-dev gdb
   python3 curl

@@ -6,15 +6,15 @@
 
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/program_place.h"
-#include "platform/gtk/webkit_start_gtk.h"
 #include "platform/process.h"
+#include "platform/start_trace.h"
 
 namespace platform {
 
 void InitializeUiThread() {
   // The command line is not the program's business: GTK gets none of it.
   gtk_init(nullptr, nullptr);
-  gtk::PrepareWebKit();
+  TraceStart("gtk ready");
   gtk::InstallProgramIcon();
 }
 

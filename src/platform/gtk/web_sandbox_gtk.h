@@ -3,9 +3,6 @@
 
 namespace platform::gtk {
 
-// Starts the trial run of bubblewrap that the choice waits for, so that it
-// runs while the program does other work.
-void StartSandboxTrial();
 void EnableWebSandboxWhereAvailable();
 
 }  // namespace platform::gtk

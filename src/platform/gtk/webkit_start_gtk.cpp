@@ -9,23 +9,11 @@
 // on while the process starts, and the first navigation finds it ready.
 //
 // Asked for earlier, the launch would hold up the window: WebKit spends a
-// good part of it on this thread, most of it loading and starting the
-// graphics driver. That part is done on a thread of its own at the very start
-// instead, while the window is built.
+// good part of it on this thread (most of it loading and starting the
+// graphics driver), and the rest keeps the other processor busy.
 #include "platform/gtk/webkit_start_gtk.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <thread>
-
 #include "platform/browser_events.h"
-#include "platform/gtk/web_sandbox_gtk.h"
 #include "platform/start_trace.h"
 
 namespace platform::gtk {
@@ -35,26 +23,6 @@ namespace {
 // The time the dynamic loader takes (WebKit's libraries are large) shows as
 // the time from exec to this mark.
 const bool loaded_traced = (TraceStart("program loaded"), true);
-
-constexpr int kWarmUpNice = 10;
-
-// WebKit's first launch loads EGL, its vendor library and the driver (with
-// Mesa's software driver, LLVM) and starts them. A display of the driver's
-// own, made and let go again here, leaves that code loaded and started; it
-// needs no window system, so it may run beside GTK's start-up. At a lower
-// priority, so that it takes only what making the window leaves over.
-void WarmUpGraphicsDriver() {
-  std::thread([] {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWarmUpNice);
-    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless")) return;
-    EGLDisplay display =
-        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY) return;
-    if (eglInitialize(display, nullptr, nullptr)) eglTerminate(display);
-    TraceStart("graphics driver warm");
-  }).detach();
-}
 
 constexpr const char* kStarting = "tolvane-web-process-starting";
 
@@ -90,10 +58,12 @@ void LaunchWebProcess(WebKitWebView* web_view) {
 }
 
 // After-paint comes once the frame's drawing has been handed to the window
-// system; flushed, it reaches the screen while the launch runs.
+// system. The launch keeps both processors busy for a while, so the window
+// system is first given the time to put the frame on the screen (a round
+// trip: it has drawn everything once it answers).
 void OnAfterPaint(GdkFrameClock* clock, gpointer web_view) {
   g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&OnAfterPaint), web_view);
-  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(web_view)));
+  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(web_view)));
   LaunchWebProcess(WEBKIT_WEB_VIEW(web_view));
   g_object_unref(web_view);
 }
@@ -143,12 +113,6 @@ void TraceLoads(WebKitWebView* web_view) {
 }
 
 }  // namespace
-
-void PrepareWebKit() {
-  TraceStart("gtk ready");
-  StartSandboxTrial();
-  WarmUpGraphicsDriver();
-}
 
 void StartWebProcessEarly(WebKitWebView* web_view) {
   TraceStart("browser created");

@@ -6,9 +6,6 @@
 
 namespace platform::gtk {
 
-// Right after GTK's start-up: the slow parts of the first web process's
-// launch that can run beside the window's making are started.
-void PrepareWebKit();
 // On the new browser, before anything is shown in it: its settings, and its
 // web process asked for as soon as its window has been painted, rather than
 // at the first page.
