@@ -167,9 +167,19 @@ class HiddenControlsWhenShown(unittest.TestCase):
         window = x.find_window("Tolvane V1.0.1.0", pid=driver.pid)
         self.assertIsNotNone(window)
         left, top, _, _ = x.client_geometry(window)
-        first = x.screenshot()
+        # The driver shows the badge once MainWindow is on the screen, and the
+        # browser's process starts right after the first frame: the badge may
+        # come a moment after the window.
+        badge_points = [(861, 12), (936, 87), (870, 80)]
+        deadline = time.time() + 10
+        while True:
+            first = x.screenshot()
+            painted = all(close_to(first.pixel(left + px, top + py), BADGE_BLUE) for px, py in badge_points)
+            if painted or time.time() > deadline:
+                break
+            time.sleep(0.2)
         # The square is blue where the label leaves it, the label's text white.
-        for px, py in [(861, 12), (936, 87), (870, 80)]:
+        for px, py in badge_points:
             self.assertTrue(close_to(first.pixel(left + px, top + py), BADGE_BLUE))
         label = {first.pixel(left + px, top + py) for px in range(879, 926) for py in range(28, 81)}
         self.assertIn((255, 255, 255), label)
