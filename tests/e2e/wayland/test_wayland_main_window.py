@@ -88,10 +88,16 @@ class MainWindowOnWayland(unittest.TestCase):
         self.assertTrue(self.shop.wait_for_request("/"))
         self.desktop.click(window, client, *on_x11.NINE_TILE)
         self.assertTrue(self.shop.wait_for_request("/?mod=goods&ac=nine"))
-        time.sleep(1)
-        shot = self.desktop.weston.screenshot()
-        indicator = {self.desktop.pixel(shot, window, client, x, y)
-                     for x in range(523, 623, 2) for y in range(166, 266, 2)}
+        # The page is held back; on a busy machine the indicator's first frame
+        # may take a while to reach the screen.
+        deadline = time.time() + 10
+        while True:
+            time.sleep(0.5)
+            shot = self.desktop.weston.screenshot()
+            indicator = {self.desktop.pixel(shot, window, client, x, y)
+                         for x in range(523, 623, 2) for y in range(166, 266, 2)}
+            if (WHITE in indicator and len(indicator) > 2) or time.time() > deadline:
+                break
         self.assertIn(WHITE, indicator, "no loading indicator while the page loads")
         self.assertGreater(len(indicator), 2, "the indicator shows no picture")
         program.kill()
