@@ -66,7 +66,7 @@ def parse_args(argv):
         if not 0 <= getattr(args, name) <= 65535:
             raise ConfigError(f"--{name.replace('_', '-')} must be 0..65535")
     if not (0 < args.idle_timeout <= MAX_DELAY):
-        raise ConfigError("--idle-timeout must be above 0")
+        raise ConfigError(f"--idle-timeout must be above 0 and at most {MAX_DELAY:g} seconds")
     if not 0 <= args.chaos_rate <= 1:
         raise ConfigError("--chaos-rate must be between 0 and 1")
     if not 0 <= args.chaos_wait <= MAX_DELAY:
