@@ -141,6 +141,18 @@ class Chaos:
         return Plan(kind, rng, self.wait, text_file)
 
 
+def log_fields(plan):
+    """What the request log says of an answer: its kind, and which one of its kind."""
+    fields = {"chaos": plan.kind if plan else None}
+    if plan and plan.variant:
+        fields["chaos_variant"] = plan.variant
+    return fields
+
+
+def status_link_page():
+    return b"<html><body><a href=\"/\">moved</a></body></html>"
+
+
 def _head(version, code, reason, headers):
     lines = [f"{version} {code} {reason}"] + [f"{name}: {value}" for name, value in headers]
     return ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
@@ -346,7 +358,3 @@ def send(sock, version, method, target, keep_alive, normal, plan, server_name):
                      + (data if with_body else b""))
         return False
     raise ValueError(f"unknown chaos kind {kind}")
-
-
-def status_link_page():
-    return b"<html><body><a href=\"/\">moved</a></body></html>"
