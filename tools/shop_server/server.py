@@ -32,11 +32,13 @@ class Connection(socketserver.BaseRequestHandler):
 
     def read_head(self):
         while True:
-            for sep in (b"\r\n\r\n", b"\n\n"):
-                i = self.buf.find(sep)
-                if i >= 0:
-                    head, self.buf = self.buf[:i + len(sep)], self.buf[i + len(sep):]
-                    return head
+            # The head ends at the first blank line, whichever line ends it uses:
+            # a pipelined request may follow with the other kind.
+            ends = [(i, len(sep)) for sep in (b"\r\n\r\n", b"\n\n") if (i := self.buf.find(sep)) >= 0]
+            if ends:
+                i, n = min(ends)
+                head, self.buf = self.buf[:i + n], self.buf[i + n:]
+                return head
             if len(self.buf) > MAX_HEAD:
                 raise ValueError("request head too large")
             self.recv_more()
