@@ -26,33 +26,23 @@ void QueueQuit(int code) { Get().queue.push_back({nullptr, code}); }
 
 namespace {
 
-// A lookup by name, checked as the backends check theirs; a window that is
-// gone simply finds nothing.
+// The window of a control looked up by name, as the backends look theirs up;
+// a window that is gone finds nothing.
 Window* FindWindowOf(WindowId window, const char* control) {
-  auto found = Get().windows.find(window);
-  if (found == Get().windows.end()) return nullptr;
-  platform::CheckControlName(found->second.design, control);
-  return &found->second;
+  if (!Get().windows.FindControl(window, control)) return nullptr;
+  return Get().windows.Find(window);
 }
 
-void RunBinding(WindowId window, const char* control, platform::Event event) {
-  auto found = Get().windows.find(window);
-  if (found == Get().windows.end() || !found->second.enabled) return;
-  for (const auto& binding : found->second.bindings) {
-    const bool same = control ? binding.control && std::string(binding.control) == control
-                              : binding.control == nullptr;
-    if (binding.event == event && same) {
-      const auto handler = binding.handler;
-      handler();
-      return;
-    }
-  }
+// The window system brings a disabled window no presses.
+bool TakesInput(WindowId window) {
+  const Window* found = Get().windows.Find(window);
+  return found && found->enabled;
 }
 }  // namespace
 
 void Press(WindowId window, const char* control, platform::Event event) {
-  FindWindowOf(window, control);
-  RunBinding(window, control, event);
+  if (FindWindowOf(window, control) && TakesInput(window))
+    Get().windows.RunBinding(window, control, event);
 }
 
 bool IsControlVisible(WindowId window, const char* control) {
@@ -61,9 +51,8 @@ bool IsControlVisible(WindowId window, const char* control) {
 }
 
 void CloseByUser(WindowId window) {
-  if (!Get().windows.count(window) || !Get().windows[window].enabled) return;
-  RunBinding(window, nullptr, platform::Event::Closing);
-  platform::DestroyWindow(window);
+  if (!TakesInput(window)) return;
+  Get().windows.CloseByUser(window, platform::DestroyWindow);
 }
 
 }  // namespace fake
@@ -83,7 +72,9 @@ void SetWorkingDirectory(const Text& directory) {
   Get().calls.push_back("SetWorkingDirectory");
   Get().working_directory = directory;
 }
-void SetWindowDestroyedListener(void (*listener)()) { Get().destroyed_listener = listener; }
+void SetWindowDestroyedListener(void (*listener)()) {
+  Get().windows.SetDestroyedListener(listener);
+}
 
 // event_queue.h
 QueueHead PeekQueueHead() {
@@ -185,26 +176,26 @@ void OpenUrl(const Text& url) { Get().opened_urls.push_back(url); }
 WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindings) {
   Get().calls.push_back(std::string("CreateDesignedWindow ") + design.name);
   if (Get().fail_creation) return 0;
-  const WindowId id = Get().next_id++;
   // A binding to a control the design lacks would never run.
   for (const auto& binding : bindings)
     if (binding.control) CheckControlName(design, binding.control);
   if (design.focus_control) CheckControlName(design, design.focus_control);
-  fake::Window& window = Get().windows[id];
-  window.design = design;
-  window.bindings = bindings;
-  for (const auto& control : design.controls)
+  fake::Window& window = Get().windows.Add(design, bindings);
+  window.window = window.id;
+  for (std::size_t i = 0; i < design.controls.size(); ++i) {
+    const ControlDesign& control = design.controls[i];
+    window.controls[control.name] = static_cast<int>(i) + 1;
     window.control_visible[control.name] = control.visible;
-  return id;
+  }
+  return window.id;
 }
 
-bool WindowExists(WindowId window) { return Get().windows.count(window) != 0; }
+bool WindowExists(WindowId window) { return Get().windows.Find(window) != nullptr; }
 
 bool AnySystemWindowExists() { return !Get().windows.empty(); }
 
 void SetWindowVisible(WindowId window, bool visible) {
-  if (auto found = Get().windows.find(window); found != Get().windows.end())
-    found->second.visible = visible;
+  if (fake::Window* found = Get().windows.Find(window)) found->visible = visible;
   if (visible && Get().showing_dispatches)
     while (PeekQueueHead() == QueueHead::Event) DispatchNextEvent();
 }
@@ -215,23 +206,21 @@ void SetControlVisible(WindowId window, const char* control, bool visible) {
 }
 
 void SetWindowEnabled(WindowId window, bool enabled) {
-  if (auto found = Get().windows.find(window); found != Get().windows.end())
-    found->second.enabled = enabled;
+  if (fake::Window* found = Get().windows.Find(window)) found->enabled = enabled;
 }
 
 bool IsWindowEnabled(WindowId window) {
-  auto found = Get().windows.find(window);
-  return found != Get().windows.end() && found->second.enabled;
+  const fake::Window* found = Get().windows.Find(window);
+  return found && found->enabled;
 }
 
 bool IsWindowMinimized(WindowId window) {
-  auto found = Get().windows.find(window);
-  return found != Get().windows.end() && found->second.minimized;
+  const fake::Window* found = Get().windows.Find(window);
+  return found && found->minimized;
 }
 
 void RestoreWindow(WindowId window) {
-  if (auto found = Get().windows.find(window); found != Get().windows.end())
-    found->second.minimized = false;
+  if (fake::Window* found = Get().windows.Find(window)) found->minimized = false;
   Get().calls.push_back("RestoreWindow");
 }
 
@@ -239,9 +228,7 @@ void ActivateWindow(WindowId) { Get().calls.push_back("ActivateWindow"); }
 
 void SetActivationTarget(WindowId window) { Get().activation_target = window; }
 
-void DestroyWindow(WindowId window) {
-  if (Get().windows.erase(window) && Get().destroyed_listener) Get().destroyed_listener();
-}
+void DestroyWindow(WindowId window) { Get().windows.Destroyed(window); }
 
 void SetControlText(WindowId window, const char* control, const Text& text) {
   if (fake::Window* found = fake::FindWindowOf(window, control))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/window_registry.h"
 #include "platform/design.h"
 #include "platform/ui.h"
 
@@ -22,9 +23,9 @@ struct ProcessExit {
   int code;
 };
 
-struct Window {
-  platform::WindowDesign design;
-  platform::Bindings bindings;
+// A window that is only a record. Its handle is its id, a control's is the
+// control's place in the design's table plus one.
+struct Window : platform::RegisteredWindow<int> {
   bool visible = false;
   bool enabled = true;
   bool minimized = false;
@@ -44,8 +45,7 @@ struct QueueEntry {
 };
 
 struct State {
-  std::map<WindowId, Window> windows;
-  WindowId next_id = 1;
+  platform::WindowRegistry<Window> windows;  // the backends' own registry
   bool fail_creation = false;
   std::deque<QueueEntry> queue;
   int dispatched = 0;
@@ -62,7 +62,6 @@ struct State {
   Text program_path = "/opt/tolvane/tolvane";
   char separator = '/';
   Text working_directory;
-  void (*destroyed_listener)() = nullptr;
   WindowId activation_target = 0;
   // Runs when the loop would block on an empty queue; a test scripts the user.
   std::function<void()> when_idle;

@@ -129,7 +129,7 @@ void RefuseDownloads(WebKitWebView* web_view) {
 
 }  // namespace
 
-GtkWidget* CreateBrowser(const ControlDesign& design, GtkWidget** web_view_out) {
+GtkWidget* CreateBrowser(const ControlDesign& design) {
   GtkWidget* frame = gtk_fixed_new();
   gtk_widget_set_has_window(frame, TRUE);
   gtk_widget_set_app_paintable(frame, TRUE);
@@ -157,14 +157,18 @@ GtkWidget* CreateBrowser(const ControlDesign& design, GtkWidget** web_view_out) 
   gtk_widget_show(web_view);
   g_object_set_data(G_OBJECT(web_view), "tolvane-navigated", GINT_TO_POINTER(0));
   StartWebProcessEarly(WEBKIT_WEB_VIEW(web_view));
-  *web_view_out = web_view;
+  g_object_set_data(G_OBJECT(frame), "tolvane-web-view", web_view);
   return frame;
+}
+
+GtkWidget* WebViewOf(GtkWidget* browser) {
+  return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(browser), "tolvane-web-view"));
 }
 
 }  // namespace gtk
 
 void BrowserNavigate(WindowId window, const char* /*control*/, const Text& url) {
-  gtk::WindowRecord* record = gtk::FindWindow(window);
+  gtk::WindowRecord* record = gtk::Windows().Find(window);
   if (!record || !record->browser) return;
   std::string address = gtk::ToUtf8(url);
   // WebKit does not complete an address without a scheme; the Windows control
@@ -175,7 +179,7 @@ void BrowserNavigate(WindowId window, const char* /*control*/, const Text& url) 
 }
 
 ReadyState BrowserReadyState(WindowId window, const char* /*control*/) {
-  gtk::WindowRecord* record = gtk::FindWindow(window);
+  gtk::WindowRecord* record = gtk::Windows().Find(window);
   if (!record || !record->browser) return ReadyState::Uninitialized;
   if (!g_object_get_data(G_OBJECT(record->browser), "tolvane-navigated"))
     return ReadyState::Uninitialized;

@@ -1,11 +1,12 @@
-// What the GTK backend's files share: the registry of the system's windows.
+// What the GTK backend's files share: its record of a window in the registry,
+// the frame it sizes windows for, and the builders of the controls.
 #pragma once
 
 #include <gtk/gtk.h>
 
-#include <map>
 #include <string>
 
+#include "platform/common/window_registry.h"
 #include "platform/design.h"
 #include "platform/ui.h"
 
@@ -22,25 +23,17 @@ inline constexpr int kFrameBottom = 3;
 // COLOR_BTNFACE of current Windows.
 inline constexpr double kButtonFace[3] = {240 / 255.0, 240 / 255.0, 240 / 255.0};
 
-struct WindowRecord {
-  WindowId id = 0;
-  GtkWidget* window = nullptr;
-  GtkWidget* client = nullptr;  // the GtkFixed of the client area
-  WindowDesign design;
-  Bindings bindings;
-  std::map<std::string, GtkWidget*> controls;  // by control name
-  GtkWidget* browser = nullptr;                // the WebKitWebView, if any
+// The window's GtkWindow, its controls' widgets, and what only GTK needs.
+struct WindowRecord : RegisteredWindow<GtkWidget*> {
+  GtkWidget* client = nullptr;   // the GtkLayout of the client area
+  GtkWidget* browser = nullptr;  // the WebKitWebView, if any
   bool enabled = true;
 };
 
-std::map<WindowId, WindowRecord>& Windows();
-WindowRecord* FindWindow(WindowId id);
-GtkWidget* FindControl(WindowId id, const char* control);
-void RunBinding(WindowId id, const char* control, Event event);
-void DestroyAllWindows();
+using Registry = WindowRegistry<WindowRecord>;
+Registry& Windows();
 
 GtkWidget*& Owner();
-void (*&DestroyedListener())();
 
 // Wayland: GTK draws the title bar and the close box inside the window, and
 // the compositor alone places windows, so there is no frame to size for and no
@@ -60,7 +53,9 @@ void UnloadLibraries();
 GtkWidget* CreatePictureBox(const ControlDesign& design);
 GtkWidget* CreateTransparentLabel(const ControlDesign& design);
 GtkWidget* CreateGroupBox(const ControlDesign& design);
-GtkWidget* CreateBrowser(const ControlDesign& design, GtkWidget** web_view);
+GtkWidget* CreateBrowser(const ControlDesign& design);
+// The WebKitWebView inside what CreateBrowser built.
+GtkWidget* WebViewOf(GtkWidget* browser);
 GtkWidget* CreateEditBox(const ControlDesign& design);
 GtkWidget* CreatePushButton(const ControlDesign& design);
 

@@ -21,7 +21,7 @@ void InitializeUiThread() {
 void CreateOwnerWindow() { gtk::Owner() = gtk_window_new(GTK_WINDOW_TOPLEVEL); }
 
 void ReleaseAll() {
-  gtk::DestroyAllWindows();
+  gtk::Windows().DestroyAll(gtk_widget_destroy);
   if (gtk::Owner()) {
     gtk_widget_destroy(gtk::Owner());
     gtk::Owner() = nullptr;
@@ -49,7 +49,9 @@ void SetWorkingDirectory(const Text& directory) {
   if (chdir(path->empty() ? "/" : path->c_str()) != 0) return;
 }
 
-void SetWindowDestroyedListener(void (*listener)()) { gtk::DestroyedListener() = listener; }
+void SetWindowDestroyedListener(void (*listener)()) {
+  gtk::Windows().SetDestroyedListener(listener);
+}
 
 namespace gtk {
 
@@ -67,11 +69,6 @@ void InstallProgramIcon() {
 GtkWidget*& Owner() {
   static GtkWidget* owner = nullptr;
   return owner;
-}
-
-void (*&DestroyedListener())() {
-  static void (*listener)() = nullptr;
-  return listener;
 }
 
 }  // namespace gtk

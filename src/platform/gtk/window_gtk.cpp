@@ -1,11 +1,12 @@
-// Top-level windows built from designs, and the registry that maps ids to them.
+// Top-level windows built from designs as GTK widgets, and what the system
+// does to them; the registry (platform/common/window_registry.h) knows them by id.
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkwayland.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/common/control_lookup.h"
+#include "platform/common/control_building.h"
 #include "platform/gtk/first_paint_gtk.h"
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/held_escape_gtk.h"
@@ -16,44 +17,9 @@
 namespace platform {
 namespace gtk {
 
-std::map<WindowId, WindowRecord>& Windows() {
-  static std::map<WindowId, WindowRecord> windows;
+Registry& Windows() {
+  static Registry windows;
   return windows;
-}
-
-WindowRecord* FindWindow(WindowId id) {
-  auto found = Windows().find(id);
-  return found == Windows().end() ? nullptr : &found->second;
-}
-
-GtkWidget* FindControl(WindowId id, const char* control) {
-  WindowRecord* record = FindWindow(id);
-  if (!record || !control) return nullptr;
-  CheckControlName(record->design, control);
-  auto found = record->controls.find(control);
-  return found == record->controls.end() ? nullptr : found->second;
-}
-
-void RunBinding(WindowId id, const char* control, Event event) {
-  WindowRecord* record = FindWindow(id);
-  if (!record) return;
-  for (const Binding& binding : record->bindings) {
-    const bool same_control =
-        (binding.control == nullptr && control == nullptr) ||
-        (binding.control && control && std::string(binding.control) == control);
-    if (same_control && binding.event == event && binding.handler) {
-      // The handler may destroy the window and with it the bindings: run a copy.
-      const auto handler = binding.handler;
-      handler();
-      return;
-    }
-  }
-}
-
-void DestroyAllWindows() {
-  std::vector<GtkWidget*> windows;
-  for (auto& [id, record] : Windows()) windows.push_back(record.window);
-  for (GtkWidget* window : windows) gtk_widget_destroy(window);
 }
 
 bool OnWayland() {
@@ -103,18 +69,14 @@ namespace {
 
 using gtk::WindowRecord;
 
-WindowId next_window_id = 1;
-
 WindowId IdOf(GtkWidget* window) {
   return static_cast<WindowId>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window), "tolvane-id")));
 }
 
-// The window system's default closing, after the system's own closing handler.
 void CloseByUser(WindowId id) {
-  WindowRecord* record = gtk::FindWindow(id);
+  WindowRecord* record = gtk::Windows().Find(id);
   if (!record || !record->enabled) return;  // a disabled window cannot be closed
-  gtk::RunBinding(id, nullptr, Event::Closing);
-  if (WindowRecord* still = gtk::FindWindow(id)) gtk_widget_destroy(still->window);
+  gtk::Windows().CloseByUser(id, gtk_widget_destroy);
 }
 
 gboolean OnDelete(GtkWidget* window, GdkEvent*, gpointer) {
@@ -132,9 +94,9 @@ gboolean OnKeyPress(GtkWidget* window, GdkEventKey* key, gpointer) {
 }
 
 gboolean OnFocusIn(GtkWidget* window, GdkEvent*, gpointer) {
-  WindowRecord* record = gtk::FindWindow(IdOf(window));
+  WindowRecord* record = gtk::Windows().Find(IdOf(window));
   if (record && record->design.focus_control) {
-    if (GtkWidget* target = gtk::FindControl(record->id, record->design.focus_control)) {
+    if (GtkWidget* target = gtk::Windows().FindControl(record->id, record->design.focus_control)) {
       // The focus goes to the widget that takes keys: the web view inside the
       // browser's frame, the text view inside the edit box's scroller.
       GtkWidget* focusable = target;
@@ -150,35 +112,31 @@ gboolean OnFocusIn(GtkWidget* window, GdkEvent*, gpointer) {
   return FALSE;
 }
 
-void OnDestroy(GtkWidget* window, gpointer) {
-  const WindowId id = IdOf(window);
-  if (gtk::Windows().erase(id) == 0) return;
-  if (auto listener = gtk::DestroyedListener()) listener();
+void OnDestroy(GtkWidget* window, gpointer) { gtk::Windows().Destroyed(IdOf(window)); }
+
+const ControlBuilders<GtkWidget* (*)(const ControlDesign&)> kBuilders = {
+    .picture_box = gtk::CreatePictureBox,
+    .transparent_label = gtk::CreateTransparentLabel,
+    .group_box = gtk::CreateGroupBox,
+    .web_browser = gtk::CreateBrowser,
+    .edit_box = gtk::CreateEditBox,
+    .push_button = gtk::CreatePushButton,
+};
+
+GtkWidget* BuildControl(const ControlDesign& control) {
+  const auto* build = kBuilders.For(control.kind);
+  return build && *build ? (*build)(control) : nullptr;
 }
 
-GtkWidget* BuildControl(const ControlDesign& control, GtkWidget** web_view) {
-  switch (control.kind) {
-    case ControlKind::PictureBox:
-      return gtk::CreatePictureBox(control);
-    case ControlKind::TransparentLabel:
-      return gtk::CreateTransparentLabel(control);
-    case ControlKind::GroupBox:
-      return gtk::CreateGroupBox(control);
-    case ControlKind::WebBrowser:
-      return gtk::CreateBrowser(control, web_view);
-    case ControlKind::EditBox:
-      return gtk::CreateEditBox(control);
-    case ControlKind::PushButton:
-      return gtk::CreatePushButton(control);
-  }
-  return nullptr;
+// A press of the left button on a picture box or a label.
+gboolean OnControlPressed(GtkWidget* control, GdkEventButton* button, gpointer) {
+  if (button->type != GDK_BUTTON_PRESS || button->button != 1) return FALSE;
+  gtk::Windows().RunControlBinding(control, Event::LeftButtonDown);
+  return TRUE;
 }
 
-// Position in the stacking list, front first; unlisted controls go to the back.
-std::size_t StackingRank(const WindowDesign& design, const char* name) {
-  for (std::size_t i = 0; i < design.stacking.size(); ++i)
-    if (std::string(design.stacking[i]) == name) return i;
-  return design.stacking.size();
+void OnButtonClicked(GtkWidget* button, gpointer) {
+  gtk::Windows().RunControlBinding(button, Event::Clicked);
 }
 
 bool HasBinding(const Bindings& bindings, const char* control, Event event) {
@@ -228,11 +186,8 @@ void PlaceAndFrameOnX11(GtkWidget* window, const WindowDesign& design) {
 
 WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindings) {
   if (!gdk_display_get_default()) return 0;
-  const WindowId id = next_window_id++;
-  WindowRecord& record = gtk::Windows()[id];
-  record.id = id;
-  record.design = design;
-  record.bindings = bindings;
+  WindowRecord& record = gtk::Windows().Add(design, bindings);
+  const WindowId id = record.id;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   record.window = window;
@@ -265,20 +220,15 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
 
   // GtkFixed draws and stacks its children in the order they are added, so the
   // controls go in from back to front.
-  std::vector<const ControlDesign*> order;
-  for (const ControlDesign& control : design.controls) order.push_back(&control);
-  std::stable_sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
-    return StackingRank(design, a->name) > StackingRank(design, b->name);
-  });
+  std::vector<const ControlDesign*> order = ControlsBackToFront(design);
   // Parents are created before their children, whatever the stacking says.
   std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
     return (a->parent == nullptr) > (b->parent == nullptr);
   });
   for (const ControlDesign* control : order) {
-    GtkWidget* web_view = nullptr;
-    GtkWidget* widget = BuildControl(*control, &web_view);
+    GtkWidget* widget = BuildControl(*control);
     if (!widget) continue;
-    if (web_view) record.browser = web_view;
+    if (control->kind == ControlKind::WebBrowser) record.browser = gtk::WebViewOf(widget);
     gtk_widget_set_size_request(widget, control->width, control->height);
     if (control->parent) {
       gtk_fixed_put(GTK_FIXED(record.controls[control->parent]), widget, control->left,
@@ -295,30 +245,11 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
     }
     record.controls[control->name] = widget;
 
-    const std::string name = control->name;
-    g_object_set_data_full(G_OBJECT(widget), "tolvane-control", g_strdup(control->name), g_free);
     if (control->kind == ControlKind::PictureBox ||
         control->kind == ControlKind::TransparentLabel) {
-      g_signal_connect(
-          widget, "button-press-event",
-          G_CALLBACK(+[](GtkWidget* w, GdkEventButton* button, gpointer data) -> gboolean {
-            if (button->type != GDK_BUTTON_PRESS || button->button != 1) return FALSE;
-            const WindowId window_id = static_cast<WindowId>(GPOINTER_TO_INT(data));
-            const auto* control_name =
-                static_cast<const char*>(g_object_get_data(G_OBJECT(w), "tolvane-control"));
-            const std::string copy = control_name ? control_name : "";
-            gtk::RunBinding(window_id, copy.c_str(), Event::LeftButtonDown);
-            return TRUE;
-          }),
-          GINT_TO_POINTER(id));
+      g_signal_connect(widget, "button-press-event", G_CALLBACK(OnControlPressed), nullptr);
     } else if (control->kind == ControlKind::PushButton) {
-      g_signal_connect(widget, "clicked", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
-                         const WindowId window_id = static_cast<WindowId>(GPOINTER_TO_INT(data));
-                         const std::string copy = static_cast<const char*>(
-                             g_object_get_data(G_OBJECT(w), "tolvane-control"));
-                         gtk::RunBinding(window_id, copy.c_str(), Event::Clicked);
-                       }),
-                       GINT_TO_POINTER(id));
+      g_signal_connect(widget, "clicked", G_CALLBACK(OnButtonClicked), nullptr);
     }
   }
   gtk_widget_show(client);
@@ -333,12 +264,12 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
   return id;
 }
 
-bool WindowExists(WindowId window) { return gtk::FindWindow(window) != nullptr; }
+bool WindowExists(WindowId window) { return gtk::Windows().Find(window) != nullptr; }
 
 bool AnySystemWindowExists() { return !gtk::Windows().empty(); }
 
 void SetWindowVisible(WindowId window, bool visible) {
-  WindowRecord* record = gtk::FindWindow(window);
+  WindowRecord* record = gtk::Windows().Find(window);
   if (!record) return;
   if (visible) {
     const bool first_show = !gtk_widget_get_mapped(record->window);
@@ -360,38 +291,38 @@ void SetWindowVisible(WindowId window, bool visible) {
 }
 
 void SetControlVisible(WindowId window, const char* control, bool visible) {
-  GtkWidget* widget = gtk::FindControl(window, control);
+  GtkWidget* widget = gtk::Windows().FindControl(window, control);
   if (!widget) return;
   gtk_widget_set_no_show_all(widget, FALSE);
   gtk_widget_set_visible(widget, visible);
 }
 
 void SetWindowEnabled(WindowId window, bool enabled) {
-  WindowRecord* record = gtk::FindWindow(window);
+  WindowRecord* record = gtk::Windows().Find(window);
   if (!record) return;
   record->enabled = enabled;
   gtk_widget_set_sensitive(record->client, enabled);
 }
 
 bool IsWindowEnabled(WindowId window) {
-  WindowRecord* record = gtk::FindWindow(window);
+  WindowRecord* record = gtk::Windows().Find(window);
   return record && record->enabled;
 }
 
 bool IsWindowMinimized(WindowId window) {
-  WindowRecord* record = gtk::FindWindow(window);
+  WindowRecord* record = gtk::Windows().Find(window);
   if (!record) return false;
   GdkWindow* gdk_window = gtk_widget_get_window(record->window);
   return gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED);
 }
 
 void RestoreWindow(WindowId window) {
-  if (WindowRecord* record = gtk::FindWindow(window))
+  if (WindowRecord* record = gtk::Windows().Find(window))
     gtk_window_deiconify(GTK_WINDOW(record->window));
 }
 
 void ActivateWindow(WindowId window) {
-  if (WindowRecord* record = gtk::FindWindow(window))
+  if (WindowRecord* record = gtk::Windows().Find(window))
     gtk_window_present(GTK_WINDOW(record->window));
 }
 
@@ -412,7 +343,7 @@ void SetActivationTarget(WindowId window) {
       g_signal_connect(record.window, "focus-in-event",
                        G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer data) -> gboolean {
                          const WindowId target = *static_cast<WindowId*>(data);
-                         WindowRecord* self = gtk::FindWindow(IdOf(w));
+                         WindowRecord* self = gtk::Windows().Find(IdOf(w));
                          if (self && !self->enabled && target) ActivateWindow(target);
                          return FALSE;
                        }),
@@ -422,11 +353,11 @@ void SetActivationTarget(WindowId window) {
 }
 
 void DestroyWindow(WindowId window) {
-  if (WindowRecord* record = gtk::FindWindow(window)) gtk_widget_destroy(record->window);
+  if (WindowRecord* record = gtk::Windows().Find(window)) gtk_widget_destroy(record->window);
 }
 
 void SetControlText(WindowId window, const char* control, const Text& text) {
-  GtkWidget* widget = gtk::FindControl(window, control);
+  GtkWidget* widget = gtk::Windows().FindControl(window, control);
   if (!widget) return;
   if (GTK_IS_SCROLLED_WINDOW(widget)) {
     GtkWidget* view = gtk_bin_get_child(GTK_BIN(widget));

@@ -228,7 +228,7 @@ bool Embed(HWND hwnd, Host& host, const BrowserSettings& settings) {
 }
 
 IWebBrowser2* BrowserOf(WindowId window, const char* control) {
-  HWND hwnd = FindControl(window, control);
+  HWND hwnd = Windows().FindControl(window, control);
   if (!hwnd || !IsHost(hwnd)) return nullptr;
   Host* host = HostOf(hwnd);
   return host ? host->browser : nullptr;

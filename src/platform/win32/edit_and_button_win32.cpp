@@ -22,10 +22,8 @@ HWND CreateEditBox(HWND parent, const ControlDesign& design, int id) {
 }
 
 HBRUSH EditBoxColours(HWND control, HDC dc) {
-  WindowId window = 0;
-  const ControlDesign* design = ControlOf(control, &window);
-  WindowRecord* record = FindRecord(window);
-  if (!design || !record || design->kind != ControlKind::EditBox) return nullptr;
+  const auto [record, design] = Windows().FindControlByHandle(control);
+  if (!design || design->kind != ControlKind::EditBox) return nullptr;
   HBRUSH& brush = record->control_brushes[design->name];
   if (!brush) brush = CreateBrushFor(design->background);
   if (!brush) return nullptr;

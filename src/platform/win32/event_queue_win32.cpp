@@ -12,7 +12,7 @@ namespace win32 {
 
 bool PreTranslate(MSG& message) {
   if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !message.hwnd) return false;
-  WindowRecord* record = RecordOf(GetAncestor(message.hwnd, GA_ROOT));
+  WindowRecord* record = Windows().FindByWindow(GetAncestor(message.hwnd, GA_ROOT));
   if (!record) return false;
   // Esc closes the window as its close box does, before any control sees it.
   // Only its first press counts: the repeats of a held key would go on to
@@ -23,7 +23,7 @@ bool PreTranslate(MSG& message) {
     return true;
   }
   if (BrowserTranslateAccelerator(message)) return true;
-  return record->dialog_keys && IsDialogMessageW(record->hwnd, &message);
+  return record->dialog_keys && IsDialogMessageW(record->window, &message);
 }
 
 }  // namespace win32

@@ -16,7 +16,6 @@ struct Label {
   std::wstring text;
   COLORREF color = 0;
   HFONT font = nullptr;
-  Pointer pointer = Pointer::Arrow;
 
   ~Label() {
     if (font) DeleteObject(font);
@@ -79,6 +78,7 @@ void Paint(HWND hwnd, HDC dc, const Label& label) {
 }
 
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT result = 0; TakePressableMouse(hwnd, message, wparam, lparam, &result)) return result;
   Label* label = LabelOf(hwnd);
   switch (message) {
     case WM_ERASEBKGND:
@@ -90,13 +90,6 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       EndPaint(hwnd, &paint);
       return 0;
     }
-    case WM_SETCURSOR:
-      if (label && reinterpret_cast<HWND>(wparam) == hwnd && SetPointer(lparam, label->pointer))
-        return TRUE;
-      break;
-    case WM_LBUTTONDOWN:
-      RunControlBinding(hwnd, Event::LeftButtonDown);
-      return 0;
     case WM_NCDESTROY:
       delete label;
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -114,7 +107,6 @@ HWND CreateTransparentLabel(HWND parent, const ControlDesign& design, int id) {
   auto label = std::make_unique<Label>();
   label->text = ToWide(design.text);
   label->color = ToColorRef(design.text_color);
-  label->pointer = design.pointer;
   if (!design.font.face.empty() || design.font.height > 0) {
     // Where the face is not installed, a Chinese face that is takes its place:
     // the system's own matching for the default character set may pick one

@@ -25,7 +25,6 @@ constexpr PROPID kFrameDelayTag = 0x5100;  // PropertyTagFrameDelay, in hundredt
 ULONG_PTR gdiplus_token = 0;
 
 struct PictureBox {
-  Pointer pointer = Pointer::Arrow;
   COLORREF background = 0;
   int width = 0, height = 0;
   std::vector<HBITMAP> frames;  // box-sized, ready to copy to the screen
@@ -182,6 +181,7 @@ void StartAnimation(HWND hwnd, const PictureBox& box) {
 }
 
 LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT result = 0; TakePressableMouse(hwnd, message, wparam, lparam, &result)) return result;
   PictureBox* box = BoxOf(hwnd);
   switch (message) {
     case WM_ERASEBKGND:
@@ -210,13 +210,6 @@ LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
       RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
       StartAnimation(hwnd, *box);
       return 0;
-    case WM_SETCURSOR:
-      if (box && reinterpret_cast<HWND>(wparam) == hwnd && SetPointer(lparam, box->pointer))
-        return TRUE;
-      break;
-    case WM_LBUTTONDOWN:
-      RunControlBinding(hwnd, Event::LeftButtonDown);
-      return 0;
     case WM_NCDESTROY:
       KillTimer(hwnd, kFrameTimer);
       delete box;
@@ -233,7 +226,6 @@ LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
 HWND CreatePictureBox(HWND parent, const ControlDesign& design, int id) {
   if (!RegisterControlClass(kPictureBoxClass, PictureBoxProc)) return nullptr;
   auto box = std::make_unique<PictureBox>();
-  box->pointer = design.pointer;
   box->background = ToColorRef(design.background);
   box->width = design.width;
   box->height = design.height;

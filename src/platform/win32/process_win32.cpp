@@ -20,11 +20,6 @@ HWND& Owner() {
   return owner;
 }
 
-void (*&DestroyedListener())() {
-  static void (*listener)() = nullptr;
-  return listener;
-}
-
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
 void RunTask(LPARAM task) {
@@ -91,7 +86,7 @@ void CreateOwnerWindow() {
 }
 
 void ReleaseAll() {
-  win32::DestroyAllWindows();
+  win32::Windows().DestroyAll([](HWND window) { ::DestroyWindow(window); });
   if (HWND owner = win32::Owner()) {
     DropQueuedTasks(owner);
     ::DestroyWindow(owner);
@@ -127,6 +122,8 @@ void SetWorkingDirectory(const Text& directory) {
   SetCurrentDirectoryW(path.c_str());
 }
 
-void SetWindowDestroyedListener(void (*listener)()) { win32::DestroyedListener() = listener; }
+void SetWindowDestroyedListener(void (*listener)()) {
+  win32::Windows().SetDestroyedListener(listener);
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// What the Win32 backend's files share: the registry of the system's windows,
-// text conversion at the Win32 boundary and the builders of the controls.
+// What the Win32 backend's files share: its record of a window in the
+// registry, text conversion at the Win32 boundary and the builders of the
+// controls.
 #pragma once
 
 #ifndef NOMINMAX
@@ -11,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "platform/common/window_registry.h"
 #include "platform/design.h"
 #include "platform/ui.h"
 
@@ -34,29 +36,18 @@ inline constexpr int kFirstControlId = 100;
 inline constexpr UINT kRunTaskMessage = WM_APP + 1;         // lParam: std::function<void()>*
 inline constexpr UINT kActivateTargetMessage = WM_APP + 2;  // brings the activation target up
 
-struct WindowRecord {
-  WindowId id = 0;
-  HWND hwnd = nullptr;
-  WindowDesign design;
-  Bindings bindings;
-  std::map<std::string, HWND> controls;  // by control name
+// The window's HWND, its controls' HWNDs, and what only Win32 needs.
+struct WindowRecord : RegisteredWindow<HWND> {
   HBRUSH background = nullptr;
   std::map<std::string, HBRUSH> control_brushes;  // by control name, made when first asked
   bool dialog_keys = false;                       // Tab and Enter move between its buttons
 };
 
-std::map<WindowId, WindowRecord>& Windows();
-WindowRecord* FindRecord(WindowId id);
-WindowRecord* RecordOf(HWND top_level);
-HWND FindControl(WindowId id, const char* control);
-// The design of the control that hwnd is, and the window it belongs to.
-const ControlDesign* ControlOf(HWND hwnd, WindowId* window);
-void RunBinding(WindowId id, const char* control, Event event);
-void RunControlBinding(HWND control, Event event);
+using Registry = WindowRegistry<WindowRecord>;
+Registry& Windows();
 // The close box, Alt+F4 and Esc: the Closing binding, then destruction.
 void CloseByUser(WindowId id);
 void ActivateTarget();
-void DestroyAllWindows();
 
 // Esc, the browser's own keys and dialog keys, before translation and dispatch.
 bool PreTranslate(MSG& message);
@@ -64,7 +55,6 @@ bool PreTranslate(MSG& message);
 HWND& Owner();
 // Runs and frees a task that PostTask queued.
 void RunTask(LPARAM task);
-void (*&DestroyedListener())();
 HINSTANCE Instance();
 
 COLORREF ToColorRef(const Color& color);
@@ -92,6 +82,11 @@ HBRUSH EditBoxColours(HWND control, HDC dc);
 
 // The hand pointer over a control whose design asks for it.
 bool SetPointer(LPARAM hit_and_message, Pointer pointer);
+// The mouse on a control that a press may be bound to (a picture box, a
+// transparent label): its design's pointer over it, and a press of the left
+// button runs its binding. True for a message it took, with what the
+// control's procedure returns in *result.
+bool TakePressableMouse(HWND control, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 
 // The browser's in-place window, which takes the focus meant for the browser.
 HWND BrowserFocusWindow(HWND host);

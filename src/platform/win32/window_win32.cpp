@@ -1,86 +1,24 @@
-// Top-level windows built from designs, the registry that maps ids to them,
-// and what the system does to them.
-#include <cstring>
+// Top-level windows built from designs as Win32 windows, and what the system
+// does to them; the registry (platform/common/window_registry.h) knows them by id.
 #include <vector>
 
-#include "platform/common/control_lookup.h"
+#include "platform/common/control_building.h"
 #include "platform/ui.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform {
 namespace win32 {
 
-std::map<WindowId, WindowRecord>& Windows() {
-  static std::map<WindowId, WindowRecord> windows;
+Registry& Windows() {
+  static Registry windows;
   return windows;
 }
 
-WindowRecord* FindRecord(WindowId id) {
-  auto found = Windows().find(id);
-  return found == Windows().end() ? nullptr : &found->second;
-}
-
-WindowRecord* RecordOf(HWND top_level) {
-  if (!top_level) return nullptr;
-  for (auto& [id, record] : Windows())
-    if (record.hwnd == top_level) return &record;
-  return nullptr;
-}
-
-HWND FindControl(WindowId id, const char* control) {
-  WindowRecord* record = FindRecord(id);
-  if (!record || !control) return nullptr;
-  CheckControlName(record->design, control);
-  auto found = record->controls.find(control);
-  return found == record->controls.end() ? nullptr : found->second;
-}
-
-const ControlDesign* ControlOf(HWND hwnd, WindowId* window) {
-  WindowRecord* record = RecordOf(GetAncestor(hwnd, GA_ROOT));
-  if (!record || record->hwnd == hwnd) return nullptr;
-  const int index = GetDlgCtrlID(hwnd) - kFirstControlId;
-  if (index < 0 || index >= static_cast<int>(record->design.controls.size())) return nullptr;
-  if (window) *window = record->id;
-  return &record->design.controls[static_cast<std::size_t>(index)];
-}
-
-void RunBinding(WindowId id, const char* control, Event event) {
-  WindowRecord* record = FindRecord(id);
-  if (!record) return;
-  for (const Binding& binding : record->bindings) {
-    const bool same_control =
-        (binding.control == nullptr && control == nullptr) ||
-        (binding.control && control && std::strcmp(binding.control, control) == 0);
-    if (same_control && binding.event == event && binding.handler) {
-      // The handler may destroy the window and with it the bindings: run a copy.
-      const auto handler = binding.handler;
-      handler();
-      return;
-    }
-  }
-}
-
-void RunControlBinding(HWND control, Event event) {
-  WindowId window = 0;
-  const ControlDesign* design = ControlOf(control, &window);
-  if (!design) return;
-  const std::string name = design->name;  // the design goes with the window
-  RunBinding(window, name.c_str(), event);
-}
-
 void CloseByUser(WindowId id) {
-  WindowRecord* record = FindRecord(id);
+  WindowRecord* record = Windows().Find(id);
   // A disabled window cannot be closed by the user.
-  if (!record || !::IsWindowEnabled(record->hwnd)) return;
-  RunBinding(id, nullptr, Event::Closing);
-  if (WindowRecord* still = FindRecord(id)) ::DestroyWindow(still->hwnd);
-}
-
-void DestroyAllWindows() {
-  std::vector<HWND> windows;
-  for (auto& [id, record] : Windows()) windows.push_back(record.hwnd);
-  for (HWND hwnd : windows)
-    if (IsWindow(hwnd)) ::DestroyWindow(hwnd);
+  if (!record || !::IsWindowEnabled(record->window)) return;
+  Windows().CloseByUser(id, [](HWND window) { ::DestroyWindow(window); });
 }
 
 COLORREF ToColorRef(const Color& color) {
@@ -108,12 +46,6 @@ void FreeBrushes(WindowRecord& record) {
 
 HFONT DefaultGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
-bool SetPointer(LPARAM hit_and_message, Pointer pointer) {
-  if (LOWORD(hit_and_message) != HTCLIENT) return false;
-  SetCursor(LoadCursorW(nullptr, pointer == Pointer::Hand ? IDC_HAND : IDC_ARROW));
-  return true;
-}
-
 }  // namespace win32
 
 namespace {
@@ -123,7 +55,6 @@ using win32::WindowRecord;
 constexpr wchar_t kWindowClass[] = L"TolvaneWindow";
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-WindowId next_window_id = 1;
 WindowId activation_target = 0;
 
 WindowId IdOf(HWND hwnd) { return static_cast<WindowId>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -131,7 +62,7 @@ WindowId IdOf(HWND hwnd) { return static_cast<WindowId>(GetWindowLongPtrW(hwnd, 
 // The control that takes the focus the window gets.
 void PassFocus(WindowRecord& record) {
   if (!record.design.focus_control) return;
-  HWND target = win32::FindControl(record.id, record.design.focus_control);
+  HWND target = win32::Windows().FindControl(record.id, record.design.focus_control);
   if (!target) return;
   if (HWND inner = win32::BrowserFocusWindow(target)) target = inner;
   if (IsWindowVisible(target) && ::IsWindowEnabled(target)) SetFocus(target);
@@ -145,7 +76,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       break;
     }
     case WM_ERASEBKGND: {
-      WindowRecord* record = win32::FindRecord(IdOf(hwnd));
+      WindowRecord* record = win32::Windows().Find(IdOf(hwnd));
       if (!record) break;
       RECT area;
       GetClientRect(hwnd, &area);
@@ -156,7 +87,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       win32::CloseByUser(IdOf(hwnd));
       return 0;
     case WM_SETFOCUS:
-      if (WindowRecord* record = win32::FindRecord(IdOf(hwnd))) PassFocus(*record);
+      if (WindowRecord* record = win32::Windows().Find(IdOf(hwnd))) PassFocus(*record);
       return 0;
     case WM_ACTIVATE:
       // A disabled window brought up (from the taskbar, say) hands over to
@@ -184,15 +115,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       break;
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED && lparam)
-        win32::RunControlBinding(reinterpret_cast<HWND>(lparam), Event::Clicked);
+        win32::Windows().RunControlBinding(reinterpret_cast<HWND>(lparam), Event::Clicked);
       return 0;
     case WM_NCDESTROY: {
       const WindowId id = IdOf(hwnd);
-      auto found = win32::Windows().find(id);
-      if (found == win32::Windows().end()) break;
-      win32::FreeBrushes(found->second);
-      win32::Windows().erase(found);
-      if (auto listener = win32::DestroyedListener()) listener();
+      WindowRecord* record = win32::Windows().Find(id);
+      if (!record) break;
+      win32::FreeBrushes(*record);
+      win32::Windows().Destroyed(id);
       break;
     }
     default:
@@ -219,22 +149,18 @@ bool RegisterWindowClass() {
   return registered;
 }
 
+const ControlBuilders<HWND (*)(HWND parent, const ControlDesign&, int id)> kBuilders = {
+    .picture_box = win32::CreatePictureBox,
+    .transparent_label = win32::CreateTransparentLabel,
+    .group_box = win32::CreateGroupBox,
+    .web_browser = win32::CreateBrowserHost,
+    .edit_box = win32::CreateEditBox,
+    .push_button = win32::CreatePushButton,
+};
+
 HWND BuildControl(HWND parent, const ControlDesign& control, int id) {
-  switch (control.kind) {
-    case ControlKind::PictureBox:
-      return win32::CreatePictureBox(parent, control, id);
-    case ControlKind::TransparentLabel:
-      return win32::CreateTransparentLabel(parent, control, id);
-    case ControlKind::GroupBox:
-      return win32::CreateGroupBox(parent, control, id);
-    case ControlKind::WebBrowser:
-      return win32::CreateBrowserHost(parent, control, id);
-    case ControlKind::EditBox:
-      return win32::CreateEditBox(parent, control, id);
-    case ControlKind::PushButton:
-      return win32::CreatePushButton(parent, control, id);
-  }
-  return nullptr;
+  const auto* build = kBuilders.For(control.kind);
+  return build && *build ? (*build)(parent, control, id) : nullptr;
 }
 
 // Parents before their children, whatever order the table has.
@@ -246,7 +172,7 @@ bool CreateControls(WindowRecord& record) {
     for (std::size_t i = 0; i < controls.size(); ++i) {
       const ControlDesign& control = controls[i];
       if (made[i]) continue;
-      HWND parent = record.hwnd;
+      HWND parent = record.window;
       if (control.parent) {
         auto found = record.controls.find(control.parent);
         if (found == record.controls.end()) continue;
@@ -261,11 +187,12 @@ bool CreateControls(WindowRecord& record) {
   return record.controls.size() == controls.size();
 }
 
-// The stacking list runs front to back: each one goes on top in turn from the
-// back, so the first ends in front. Unlisted controls stay behind the listed.
+// Each listed control goes on top in turn from the back, so the first listed
+// ends in front. Unlisted controls stay behind the listed.
 void ApplyStacking(const WindowRecord& record) {
-  for (auto name = record.design.stacking.rbegin(); name != record.design.stacking.rend(); ++name) {
-    auto found = record.controls.find(*name);
+  for (const ControlDesign* control : ControlsBackToFront(record.design)) {
+    if (!IsStacked(record.design, control->name)) continue;
+    auto found = record.controls.find(control->name);
     if (found == record.controls.end()) continue;
     SetWindowPos(found->second, HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -276,20 +203,17 @@ void ApplyStacking(const WindowRecord& record) {
 
 namespace win32 {
 void ActivateTarget() {
-  if (WindowRecord* target = FindRecord(activation_target)) {
-    if (IsIconic(target->hwnd)) ShowWindow(target->hwnd, SW_RESTORE);
-    SetForegroundWindow(target->hwnd);
+  if (WindowRecord* target = Windows().Find(activation_target)) {
+    if (IsIconic(target->window)) ShowWindow(target->window, SW_RESTORE);
+    SetForegroundWindow(target->window);
   }
 }
 }  // namespace win32
 
 WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindings) {
   if (!RegisterWindowClass()) return 0;
-  const WindowId id = next_window_id++;
-  WindowRecord& record = win32::Windows()[id];
-  record.id = id;
-  record.design = design;
-  record.bindings = bindings;
+  WindowRecord& record = win32::Windows().Add(design, bindings);
+  const WindowId id = record.id;
   record.background = win32::CreateBrushFor(design.background);
   for (const ControlDesign& control : design.controls)
     if (control.kind == ControlKind::PushButton) record.dialog_keys = true;
@@ -304,14 +228,14 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
                               win32::Instance(), reinterpret_cast<void*>(static_cast<INT_PTR>(id)));
   if (!hwnd) {
     win32::FreeBrushes(record);
-    win32::Windows().erase(id);
+    win32::Windows().Remove(id);
     return 0;
   }
-  record.hwnd = hwnd;
+  record.window = hwnd;
   if (!CreateControls(record)) {
     // Out of the registry first: a window that never was is no destroyed one.
     win32::FreeBrushes(record);
-    win32::Windows().erase(id);
+    win32::Windows().Remove(id);
     ::DestroyWindow(hwnd);
     return 0;
   }
@@ -319,59 +243,59 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
   return id;
 }
 
-bool WindowExists(WindowId window) { return win32::FindRecord(window) != nullptr; }
+bool WindowExists(WindowId window) { return win32::Windows().Find(window) != nullptr; }
 
 bool AnySystemWindowExists() { return !win32::Windows().empty(); }
 
 void SetWindowVisible(WindowId window, bool visible) {
-  WindowRecord* record = win32::FindRecord(window);
+  WindowRecord* record = win32::Windows().Find(window);
   if (!record) return;
   if (visible) {
-    ShowWindow(record->hwnd, SW_SHOW);
-    SetForegroundWindow(record->hwnd);
+    ShowWindow(record->window, SW_SHOW);
+    SetForegroundWindow(record->window);
     // Painted now, not when the queue is next read: what follows may block
     // the thread for long (the start's status fetch waits for the network).
-    RedrawWindow(record->hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(record->window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   } else {
-    ShowWindow(record->hwnd, SW_HIDE);
+    ShowWindow(record->window, SW_HIDE);
   }
 }
 
 void SetControlVisible(WindowId window, const char* control, bool visible) {
-  if (HWND hwnd = win32::FindControl(window, control))
+  if (HWND hwnd = win32::Windows().FindControl(window, control))
     ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void SetWindowEnabled(WindowId window, bool enabled) {
-  if (WindowRecord* record = win32::FindRecord(window)) EnableWindow(record->hwnd, enabled);
+  if (WindowRecord* record = win32::Windows().Find(window)) EnableWindow(record->window, enabled);
 }
 
 bool IsWindowEnabled(WindowId window) {
-  WindowRecord* record = win32::FindRecord(window);
-  return record && ::IsWindowEnabled(record->hwnd);
+  WindowRecord* record = win32::Windows().Find(window);
+  return record && ::IsWindowEnabled(record->window);
 }
 
 bool IsWindowMinimized(WindowId window) {
-  WindowRecord* record = win32::FindRecord(window);
-  return record && IsIconic(record->hwnd);
+  WindowRecord* record = win32::Windows().Find(window);
+  return record && IsIconic(record->window);
 }
 
 void RestoreWindow(WindowId window) {
-  if (WindowRecord* record = win32::FindRecord(window)) ShowWindow(record->hwnd, SW_RESTORE);
+  if (WindowRecord* record = win32::Windows().Find(window)) ShowWindow(record->window, SW_RESTORE);
 }
 
 void ActivateWindow(WindowId window) {
-  if (WindowRecord* record = win32::FindRecord(window)) SetForegroundWindow(record->hwnd);
+  if (WindowRecord* record = win32::Windows().Find(window)) SetForegroundWindow(record->window);
 }
 
 void SetActivationTarget(WindowId window) { activation_target = window; }
 
 void DestroyWindow(WindowId window) {
-  if (WindowRecord* record = win32::FindRecord(window)) ::DestroyWindow(record->hwnd);
+  if (WindowRecord* record = win32::Windows().Find(window)) ::DestroyWindow(record->window);
 }
 
 void SetControlText(WindowId window, const char* control, const Text& text) {
-  if (HWND hwnd = win32::FindControl(window, control))
+  if (HWND hwnd = win32::Windows().FindControl(window, control))
     SetWindowTextW(hwnd, win32::ToWide(text).c_str());
 }
 
