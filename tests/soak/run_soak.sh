@@ -5,6 +5,7 @@
 # (default 180), SOAK_SEED replays a run. Ends with "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/results.sh
 
 seconds=${SOAK_SECONDS:-180}
 # SOAK_SEED may name several seeds (blanks or commas between), each run that long.
@@ -13,8 +14,7 @@ seeds=$(tr ',' ' ' <<<"${SOAK_SEED:-}" | wc -w)
 # The program, its skin library and skin, and its assets: nothing else is run.
 if ! { cmake --preset soak >/dev/null &&
   cmake --build --preset soak --target tolvane SkinH_EL skin_default_file; }; then
-  echo "the soak build failed"
-  echo "0 passed, 1 failed"
+  results_broken "the soak build failed"
   exit 1
 fi
 
@@ -23,11 +23,10 @@ rm -rf "$work"
 mkdir -p "$work"
 echo "logs, backtraces and sanitizer reports: $work"
 # The driver keeps its own deadlines; this one only catches the driver itself.
-timeout --kill-after=30 $((seeds * (seconds + 400) + 300)) /usr/bin/python3 tests/soak/soak.py \
+timeout --kill-after=30 $((seeds * (seconds + 400) + 300)) /usr/bin/python3 -m tests.soak.soak \
   --platform linux --bin build/soak/bin --work "$work" --seconds "$seconds"
 status=$?
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-  echo "the soak driver itself hung"
-  echo "0 passed, 1 failed"
+  results_broken "the soak driver itself hung"
 fi
 exit $status

@@ -6,15 +6,13 @@ dialog of its own."""
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import Program  # noqa: E402
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from tests.harness.display import XSession
+from tests.harness.program import Program
+from tests.harness.shop import Shop
 
 # The page's top left in MainWindow's client area: the group box, the browser
 # in it, and the browser's raised border.

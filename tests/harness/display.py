@@ -1,5 +1,5 @@
-"""A private X display for end-to-end tests: Xvfb with a window manager,
-screenshots read back as pixels, and the X tools to find and drive windows."""
+"""A private X display: Xvfb, with openbox when asked, screenshots read back
+as pixels, and the X tools to find and drive windows."""
 
 import os
 import re

@@ -1,4 +1,4 @@
-"""A Wayland desktop for end-to-end tests: Weston nested in Xvfb through its
+"""A Wayland desktop: Weston nested in Xvfb through its
 x11 backend. The program under test talks Wayland only. The test reads the
 screen and drives the mouse and the keys through the X display Weston draws
 on, and asks Weston's debug protocol which windows it shows, where, and which
@@ -11,7 +11,7 @@ import tempfile
 import time
 from collections import namedtuple
 
-from .xsession import SCREEN, XSession
+from .display import SCREEN, XSession
 
 # No panel, so the whole output is desktop; a background colour that no check
 # looks for; no on-screen keyboard; no screen lock during a long run.
