@@ -2,15 +2,18 @@
 accessibility bus beside it, and the program's AT-SPI tree read by Debian's
 pyatspi in a process of its own (pyatspi binds to the bus it first finds).
 
-Run as a script, it prints the tree of the application with the given process
-id as one JSON object; with --boxes, each node with its box (left, top, width,
-height) in its window, which is where a Wayland client knows its parts to be."""
+Run as a module (python3 -m tests.harness.accessibility PID), it prints the
+tree of the application with that process id as one JSON object; with
+--boxes, each node with its box (left, top, width, height) in its window,
+which is where a Wayland client knows its parts to be."""
 
 import json
-import os
 import subprocess
 import sys
 import time
+
+from .processes import end
+from .program import REPO
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -31,13 +34,7 @@ class AccessibilityBus:
 
     def close(self):
         for process in (self.launcher, self.session):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end(process, 5)
         self.session.stdout.close()
 
     def tree(self, pid, timeout=30, ready=lambda tree: True, boxes=False):
@@ -46,8 +43,8 @@ class AccessibilityBus:
         never shows up."""
         deadline = time.time() + timeout
         while True:
-            result = subprocess.run(["/usr/bin/python3", os.path.abspath(__file__), str(pid)]
-                                    + (["--boxes"] if boxes else []), env=self.env,
+            result = subprocess.run(["/usr/bin/python3", "-m", __name__, str(pid)]
+                                    + (["--boxes"] if boxes else []), cwd=REPO, env=self.env,
                                     capture_output=True, text=True, timeout=60)
             tree = json.loads(result.stdout) if result.stdout.strip() else None
             if (tree and ready(tree)) or time.time() > deadline:

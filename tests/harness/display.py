@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import time
 
+from .processes import end
+
 SCREEN = (1280, 800)
 
 
@@ -45,12 +47,7 @@ class XSession:
 
     def close(self):
         for process in (self.wm, self.xvfb):
-            if process and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+            end(process, 5)
 
     def run(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=30)

@@ -12,6 +12,7 @@ import sys
 import tempfile
 import time
 
+from .processes import end
 from .program import REPO
 
 SERVER = os.path.join(REPO, "tools", "shop_server", "shop_server.py")
@@ -124,11 +125,5 @@ class Shop:
         return False
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end(self.process)
         self.process.stdout.close()

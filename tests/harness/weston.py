@@ -12,6 +12,7 @@ import time
 from collections import namedtuple
 
 from .display import SCREEN, XSession
+from .processes import end
 
 # No panel, so the whole output is desktop; a background colour that no check
 # looks for; no on-screen keyboard; no screen lock during a long run.
@@ -73,13 +74,7 @@ class WestonSession:
         self.x.run("xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2))
 
     def close(self):
-        if self.weston.poll() is None:
-            self.weston.terminate()
-            try:
-                self.weston.wait(10)
-            except subprocess.TimeoutExpired:
-                self.weston.kill()
-                self.weston.wait()
+        end(self.weston)
         self.x.close()
 
     def log(self):
