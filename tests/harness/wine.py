@@ -17,6 +17,7 @@ import time
 from .display import SCREEN, XSession
 from .program import REPO, TITLE  # noqa: F401  (TITLE: the Wine tests take it from here)
 from .xlib import pointer_name
+
 BIN = os.environ.get("TOLVANE_WINE_BIN", os.path.join(REPO, "build", "windows", "bin"))
 LOADER = os.environ.get("TOLVANE_WINE_LOADER", "wine")
 WINEARCH = os.environ.get("TOLVANE_WINEARCH", "win32")
