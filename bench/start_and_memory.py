@@ -20,7 +20,7 @@ import time
 
 from bench.display import Display
 from bench.ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT
-from bench.process_tree import kill_tree, tree_memory_kib
+from tests.harness.processes import kill_tree, tree_memory_kib
 from bench.start_trace import VARIABLE as TRACE_VARIABLE, breakdown, format_breakdown, read_marks
 from bench.start_watch import Mark, watch
 from tests.harness.shop import Shop

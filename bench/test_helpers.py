@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from bench.process_tree import kill_tree, tree, tree_memory_kib
+from tests.harness.processes import kill_tree, tree, tree_memory_kib
 from bench.start_trace import breakdown, read_marks
 from bench.start_watch import Mark
 from tests.harness.xlib import pixel_counts

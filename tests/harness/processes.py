@@ -1,7 +1,13 @@
-"""Ending the helper processes a harness starts (servers, window managers,
-buses): asked first, killed when they do not end in time."""
+"""Processes as /proc shows them: a process and everything it started (a
+WebKit browser's web and network processes), their resident memory summed,
+and their end; and the end of the helper processes a harness starts
+(servers, window managers, buses): asked first, killed when they do not end
+in time."""
 
+import os
+import signal
 import subprocess
+import time
 
 
 def end(process, timeout=10):
@@ -13,3 +19,93 @@ def end(process, timeout=10):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def table():
+    """pid -> (parent pid, command name) of every process."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                stat = f.read()
+            # The name may hold spaces and brackets: the fields follow the last ')'.
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            parent = int(stat[stat.rindex(")") + 1:].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue  # gone meanwhile
+        found[int(entry)] = (parent, name)
+    return found
+
+
+def tree(pid):
+    """The pid and every descendant's, parents before children."""
+    children = {}
+    for child, (parent, _) in table().items():
+        children.setdefault(parent, []).append(child)
+    found, queue = [], [pid]
+    while queue:
+        current = queue.pop(0)
+        found.append(current)
+        queue.extend(sorted(children.get(current, [])))
+    return found
+
+
+def name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return "?"
+
+
+def memory_kib(pid):
+    """{"pss": KiB, "rss": KiB} of one process (PSS splits shared pages
+    between the processes that map them, so a sum over a tree counts each
+    page once)."""
+    figures = {"pss": 0, "rss": 0}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                key, _, rest = line.partition(":")
+                if key in ("Pss", "Rss"):
+                    figures[key.lower()] = int(rest.split()[0])
+    except OSError:
+        pass
+    return figures
+
+
+def tree_memory_kib(pid):
+    """Summed PSS and RSS over the tree, and the names of the processes counted."""
+    total = {"pss": 0, "rss": 0}
+    names = []
+    for member in tree(pid):
+        figures = memory_kib(member)
+        total["pss"] += figures["pss"]
+        total["rss"] += figures["rss"]
+        names.append(name(member))
+    return total, names
+
+
+def kill_tree(process, timeout=10):
+    """Ends a process we started and what it started, by their pids, and
+    waits until they are gone (their windows with them)."""
+    members = tree(process.pid)
+    for member in reversed(members):
+        try:
+            os.kill(member, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    process.wait(timeout)
+    deadline = time.time() + timeout
+    while time.time() < deadline and any(_alive(m) for m in members[1:]):
+        time.sleep(0.05)
+
+
+def _alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False

@@ -11,6 +11,7 @@ import time
 import unittest
 
 from tests.harness.display import XSession
+from tests.harness.processes import table as process_table
 from tests.harness.program import Program
 from tests.harness.shop import Shop
 
@@ -69,23 +70,6 @@ def bubblewrap_works():
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
     except FileNotFoundError:
         return False
-
-
-def process_table():
-    """pid -> (parent pid, command name) for every process."""
-    table = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        parent = int(stat[stat.rindex(")") + 2:].split()[1])
-        table[int(entry)] = (parent, name)
-    return table
 
 
 def ancestors(table, pid):
