@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The soak run: the real program against a shop that misbehaves at random,
 pressed at random for a bounded time, started again each time Esc ends it.
 Several seeds run one after the other, each with a shop of its own.
