@@ -10,5 +10,6 @@ the repository's root (python3 -m ..., or tests/run_python_tests.py):
     wine           a Wine prefix on a private display, the probe, a program run
     user           an ordinary user for runs as root
     url_recorder   a default browser that writes down what it is asked to open
+    processes      process trees read from /proc; ending helper processes
     results        the closing line "N passed, M failed" of every runner
 """
