@@ -5,7 +5,7 @@ benchmarks' shop ports."""
 import os
 import subprocess
 
-from ports import BENCH_BUILD, OFFICIAL_PORT, REPO, SHOP_PORT
+from bench.ports import BENCH_BUILD, OFFICIAL_PORT, REPO, SHOP_PORT
 
 PEER_PACKAGES = ["surf"]
 

@@ -3,7 +3,7 @@
 against a busy-polling wait (a tight loop on the same machine, same time).
 Prints figures; asserts nothing.
 
-    python3 bench/cpu_during_load.py [--runs N] [--program PATH]
+    python3 -m bench.cpu_during_load [--runs N] [--program PATH]
 
 The program must be built for the benchmarks' shop ports (bench/ports.py);
 python3 bench/run_all.py builds it."""
@@ -15,13 +15,10 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from lib.program import Program  # noqa: E402
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from bench.ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT
+from tests.harness.display import XSession
+from tests.harness.program import Program
+from tests.harness.shop import Shop
 
 HOLD = 5.0
 

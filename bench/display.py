@@ -10,14 +10,11 @@ WebKit sandbox ends the program when a path it binds is gone)."""
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from lib.xsession import XSession  # noqa: E402
-
-from xscreen import Screen  # noqa: E402
+from tests.harness.display import XSession
+from tests.harness.xlib import Screen
 
 BROWSER_SIZE = (744, 454)
 

@@ -3,7 +3,7 @@
 and a 10 MB body, the median wall time of repeated runs of each, and their
 ratio. Prints figures; asserts nothing.
 
-    python3 bench/fetch_vs_curl.py [--runs N] [--fetch PATH] [--curl PATH]
+    python3 -m bench.fetch_vs_curl [--runs N] [--fetch PATH] [--curl PATH]
 
 Goals: no slower than curl for the small body, within 1.2x for the large one.
 """
@@ -18,9 +18,9 @@ import sys
 import tempfile
 import time
 
+from tests.e2e.fetch.shop import ScriptedShop
+
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-sys.path.insert(0, REPO)
-from tests.e2e.fetch.shop import ScriptedShop  # noqa: E402
 
 LARGE = 10 * 1024 * 1024
 

@@ -16,16 +16,13 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import builds  # noqa: E402
-import cpu_during_load  # noqa: E402
-import fetch_vs_curl  # noqa: E402
-import sizes  # noqa: E402
-import start_and_memory  # noqa: E402
-import wine_start  # noqa: E402
-from ports import BENCH_BUILD  # noqa: E402
-from start_trace import format_breakdown  # noqa: E402
+# Run by path (the command the README gives), Python looks first in bench/;
+# the benchmarks import from the repository's root, as python3 -m does.
+sys.path[0] = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+from bench import builds, cpu_during_load, fetch_vs_curl, sizes, start_and_memory, wine_start  # noqa: E402
+from bench.ports import BENCH_BUILD  # noqa: E402
+from bench.start_trace import format_breakdown  # noqa: E402
 
 PARTS = ["linux", "wine", "sizes", "fetch", "cpu"]
 SIZE_GOAL = 1.5 * 1024 * 1024  # tolvane.exe, 32-bit release

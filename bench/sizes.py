@@ -3,7 +3,7 @@ beside it, the x86_64 build of the same sources."""
 
 import os
 
-from ports import BENCH_BUILD
+from bench.ports import BENCH_BUILD
 
 FILES = ["tolvane.exe", "SkinH_EL.dll"]
 

@@ -7,7 +7,7 @@ WebKit web and network processes) once the page is shown. Each run starts
 fresh (new process, new HOME); the two programs take turns so that the
 machine's drift hits both alike. Prints figures; asserts nothing.
 
-    python3 bench/start_and_memory.py [--runs N] [--program PATH]
+    python3 -m bench.start_and_memory [--runs N] [--program PATH]
 """
 
 import argparse
@@ -18,15 +18,12 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import Display  # noqa: E402
-from ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT  # noqa: E402
-from process_tree import kill_tree, tree_memory_kib  # noqa: E402
-from start_trace import VARIABLE as TRACE_VARIABLE, breakdown, format_breakdown, read_marks  # noqa: E402
-from start_watch import Mark, watch  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from lib.shop import Shop  # noqa: E402
+from bench.display import Display
+from bench.ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT
+from tests.harness.processes import kill_tree, tree_memory_kib
+from bench.start_trace import VARIABLE as TRACE_VARIABLE, breakdown, format_breakdown, read_marks
+from bench.start_watch import Mark, watch
+from tests.harness.shop import Shop
 
 # Each tile's own colour (assets/make_assets.py); each fills thousands of pixels.
 TILES = Mark("tiles", [(27, 161, 226), (240, 150, 9), (51, 153, 51), (0, 171, 169), (229, 20, 0),

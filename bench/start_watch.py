@@ -5,7 +5,7 @@ every few milliseconds."""
 import subprocess
 import time
 
-from xscreen import pixel_counts
+from tests.harness.xlib import pixel_counts
 
 POLL = 0.01
 

@@ -5,16 +5,14 @@ program's start trace."""
 
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from process_tree import kill_tree, tree, tree_memory_kib  # noqa: E402
-from start_trace import breakdown, read_marks  # noqa: E402
-from start_watch import Mark  # noqa: E402
-from xscreen import pixel_counts  # noqa: E402
+from tests.harness.processes import kill_tree, tree, tree_memory_kib
+from bench.start_trace import breakdown, read_marks
+from bench.start_watch import Mark
+from tests.harness.xlib import pixel_counts
 
 RED, BLUE = (232, 56, 61), (27, 161, 226)
 

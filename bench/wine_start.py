@@ -4,7 +4,7 @@ with its tiles, against a trivial Win32 window program (bench/blank_window.c)
 started the same way, in the same Wine prefix, with the same warmed-up
 wineserver. Prints figures; asserts nothing.
 
-    python3 bench/wine_start.py [--runs N]
+    python3 -m bench.wine_start [--runs N]
 
 The prefix, HOME and display are the benchmark's own: the Wine tests' prefix
 is never touched. Wine runs in the tests' Chinese locale, as a Chinese Windows
@@ -16,20 +16,18 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT  # noqa: E402
-from start_and_memory import TILES  # noqa: E402
-from start_watch import Mark, area_clear, watch  # noqa: E402
-from xscreen import Screen  # noqa: E402
+from bench.ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT
+from bench.start_and_memory import TILES
+from bench.start_watch import Mark, area_clear, watch
+from tests.harness.display import SCREEN
+from tests.harness.shop import Shop
+from tests.harness.wine import WineSession
+from tests.harness.xlib import Screen
 
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import SCREEN  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 BLANK = Mark("tiles", [(255, 0, 128)], 100000)  # blank_window.c's fill
 OUTER = (951, 503)
@@ -67,21 +65,11 @@ def build_blank_window(build, compiler):
 def _wine_session(build, loader, arch, work):
     """The Wine tests' session (prefix set-up, fonts, desktop, warmed-up
     server), pointed at the benchmark's own prefix, home and programs."""
-    saved = dict(os.environ)
-    os.environ.update(TOLVANE_WINE_BIN=os.path.join(build, "bin"), TOLVANE_WINE_LOADER=loader,
-                      TOLVANE_WINEARCH=arch, HOME=os.path.join(work, "home"))
-    os.makedirs(os.environ["HOME"], exist_ok=True)
-    try:
-        sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e", "wine"))
-        import wine_session
-        # The module keeps its prefix under build/ for the tests; ours lives apart.
-        wine_session.BIN, wine_session.LOADER, wine_session.WINEARCH = os.environ[
-            "TOLVANE_WINE_BIN"], loader, arch
-        wine_session.PREFIX = os.path.join(work, "prefix")
-        session = wine_session.WineSession()
-    finally:
-        os.environ.clear()
-        os.environ.update(saved)
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    # The module keeps its prefix under build/ for the tests; ours lives apart.
+    session = WineSession(prefix=os.path.join(work, "prefix"), loader=loader, arch=arch,
+                          bin_dir=os.path.join(build, "bin"), env={"HOME": home})
     try:
         yield session
     finally:

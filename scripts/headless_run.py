@@ -6,9 +6,8 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from lib.program import Program  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from tests.harness.display import XSession
+from tests.harness.program import Program
 
 SETTLE_SECONDS = 6  # time for the shop's page to load and paint
 

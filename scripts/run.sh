@@ -16,5 +16,5 @@ trap 'tools/shop_server/run_demo_shop.sh stop >/dev/null 2>&1 || true' EXIT
 if [ -n "${DISPLAY:-}" ]; then
   build/linux/bin/tolvane
 else
-  /usr/bin/python3 scripts/headless_run.py build/linux/bin/tolvane build/screenshot.png
+  /usr/bin/python3 -m scripts.headless_run build/linux/bin/tolvane build/screenshot.png
 fi

@@ -17,6 +17,7 @@
 # build/fuzz/logs/.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+. scripts/results.sh
 
 seconds=${FUZZ_SECONDS:-25}
 seed=${FUZZ_SEED:-0} # 0: libFuzzer draws one
@@ -36,8 +37,7 @@ if [ "$seed" != 0 ] && setarch "$(uname -m)" -R true 2>/dev/null; then
 fi
 
 if ! bash scripts/install_missing.sh clang libclang-rt-14-dev llvm-14 cmake make; then
-  echo "could not install what the fuzzers need"
-  echo "0 passed, 1 failed"
+  results_broken "could not install what the fuzzers need"
   exit 1
 fi
 
@@ -53,8 +53,7 @@ fi
 
 build=build/fuzz
 if ! { cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; }; then
-  echo "the fuzzers did not build"
-  echo "0 passed, ${#targets[@]} failed"
+  results_broken "the fuzzers did not build" "${#targets[@]}"
   exit 1
 fi
 
@@ -105,5 +104,5 @@ for target in "${targets[@]}"; do
   fi
 done
 
-echo "$passed passed, $failed failed"
+results_line "$passed" "$failed"
 [ "$failed" -eq 0 ]

@@ -3,6 +3,7 @@
 # ends with the closing line "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/results.sh
 out=$(mktemp)
 build/unit/bin/unit_tests --gtest_brief=1 2>&1 | tee "$out"
 status=${PIPESTATUS[0]}
@@ -13,5 +14,5 @@ total=${total:-0}
 passed=${passed:-0}
 failed=$((total - passed))
 [ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
-echo "$passed passed, $failed failed"
+results_line "$passed" "$failed"
 exit "$status"

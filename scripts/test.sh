@@ -9,6 +9,7 @@
 # once; TOLVANE_SHOP_PORT and TOLVANE_OFFICIAL_PORT choose others.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/results.sh
 
 export TOLVANE_SHOP_PORT=${TOLVANE_SHOP_PORT:-8785}
 export TOLVANE_OFFICIAL_PORT=${TOLVANE_OFFICIAL_PORT:-8786}
@@ -44,7 +45,7 @@ log_dir=build/test-logs
 mkdir -p "$log_dir"
 
 # Runs one suite, shows its output and adds its counts, read from the closing
-# line its runner prints.
+# line its runner prints (scripts/results.sh).
 suite() {
   local name=$1
   shift
@@ -53,14 +54,8 @@ suite() {
   "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   local counts p f
-  counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -1)
-  if [ -n "$counts" ]; then
-    p=${counts%% passed*}
-    f=${counts#*, }
-    f=${f%% failed*}
-  elif counts=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1) && [ -n "$counts" ]; then
-    f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$counts")
-    p=$(($(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$counts") - f))
+  if counts=$(results_read "$log"); then
+    read -r p f <<<"$counts"
   else
     p=0
     f=1
@@ -81,7 +76,7 @@ echo "fixed seeds: soak $soak_seeds, Wine soak $soak_wine_seed, fuzzers $fuzz_se
 build_ok=1
 build unit || build_ok=0
 build linux "${hosts[@]}" || build_ok=0
-[ $build_ok -eq 1 ] || { echo "the build failed"; echo "0 passed, 1 failed"; exit 1; }
+[ $build_ok -eq 1 ] || { results_broken "the build failed"; exit 1; }
 
 suite unit bash scripts/run_unit_tests.sh
 suite assets /usr/bin/python3 tests/run_python_tests.py assets/test_assets.py
@@ -110,5 +105,5 @@ suite soak-wine env SOAK_SEED=$soak_wine_seed SOAK_SECONDS=60 bash tests/soak/ru
 
 echo
 [ ${#suites_failed[@]} -eq 0 ] || echo "failed suites: ${suites_failed[*]}"
-echo "$passed passed, $failed failed"
+results_line "$passed" "$failed"
 [ "$failed" -eq 0 ]

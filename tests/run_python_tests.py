@@ -1,9 +1,17 @@
 #!/usr/bin/env python3
-"""Runs the Python test modules given on the command line and prints one
-closing line: "N passed, M failed"."""
+"""Runs the Python test modules given on the command line (paths from the
+repository's root) and prints one closing line: "N passed, M failed"."""
 
+import os
 import sys
 import unittest
+
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+# Run by path, Python looks first in tests/; the tests import from the
+# repository's root (tests.harness, tests.e2e...), as python3 -m does.
+sys.path[0] = REPO
+
+from tests.harness.results import print_closing_line  # noqa: E402
 
 
 def main(paths):
@@ -20,7 +28,7 @@ def main(paths):
     failing = {id(test) if not hasattr(test, "test_case") else id(test.test_case)
                for test, _ in result.failures + result.errors}
     failed = len(failing) + len(result.unexpectedSuccesses)
-    print(f"{result.testsRun - failed} passed, {failed} failed")
+    print_closing_line(result.testsRun - failed, failed)
     return 0 if failed == 0 else 1
 
 

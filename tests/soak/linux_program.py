@@ -2,30 +2,24 @@
 display with a window manager, driven with xdotool as a user would."""
 
 import os
-import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from lib import url_recorder  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from tests.harness import url_recorder
+from tests.harness.display import XSession
+from tests.harness.program import program_copy
+from tests.harness.xlib import Screen
+from tests.soak import model, places, sanitizer_reports
+from tests.soak.started_program import StartedProgram
 
-import model  # noqa: E402
-import places  # noqa: E402
-import sanitizer_reports  # noqa: E402
-from started_program import StartedProgram  # noqa: E402
-from x_display import XDisplay  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 MAIN_TITLE = "Tolvane V1.0.1.0"
 NOTICE_TITLE = "有新版本啦……"
 PING_TURN = 2  # seconds a ping waits before the window is looked for again
 MESSAGE_TITLE = "信息："
 BADGE_BLUE = (0, 136, 255)
-
-PROGRAM_FILES = ["tolvane", "libSkinH_EL.so", "skin.she"]
 
 
 def run(args, env, timeout=15):
@@ -37,7 +31,7 @@ def run(args, env, timeout=15):
     return result.stdout if result.returncode == 0 else None
 
 
-class LinuxProgram(StartedProgram):
+class SoakedLinuxProgram(StartedProgram):
     name = "linux"
 
     def __init__(self, bin_dir, work_dir, rng):
@@ -50,15 +44,12 @@ class LinuxProgram(StartedProgram):
         # are the soak's, not the build's.
         self.folder = os.path.join(work_dir, "program")
         os.makedirs(self.folder, exist_ok=True)
-        for name in PROGRAM_FILES:
-            shutil.copy2(os.path.join(bin_dir, name), self.folder)
-        shutil.copytree(os.path.join(bin_dir, "assets"), os.path.join(self.folder, "assets"),
-                        dirs_exist_ok=True)
+        program_copy(source=bin_dir, folder=self.folder)
         self.home = tempfile.mkdtemp(prefix="home-", dir=work_dir)
         os.mkdir(os.path.join(self.home, "Desktop"))
         self.opened_log = url_recorder.install(self.home)
         self.x = XSession()
-        self.xd = XDisplay(self.x.display)
+        self.screen = Screen(self.x.display)
         self.process = None
         self.output = None
         self.start_number = 0
@@ -126,7 +117,7 @@ class LinuxProgram(StartedProgram):
         badge = False
         if main and self.main_origin:
             x0, y0 = self.main_origin
-            badge = all(self.xd.pixel(x0 + x, y0 + y) == BADGE_BLUE for x, y in places.BADGE_POINTS)
+            badge = all(self.screen.pixel(x0 + x, y0 + y) == BADGE_BLUE for x, y in places.BADGE_POINTS)
         return model.Seen(main=main is not None, badge=badge, notice=self.find(NOTICE_TITLE) is not None,
                           message=self.find(MESSAGE_TITLE) is not None)
 
@@ -139,7 +130,7 @@ class LinuxProgram(StartedProgram):
         while True:
             window = self.main_window or self.find(MAIN_TITLE) or self.find(NOTICE_TITLE) or self.find(MESSAGE_TITLE)
             left = deadline - time.monotonic()
-            if window is not None and self.xd.ping(window, max(0.1, min(PING_TURN, left))):
+            if window is not None and self.screen.ping(window, max(0.1, min(PING_TURN, left))):
                 return True
             if time.monotonic() >= deadline:
                 return False
@@ -184,6 +175,6 @@ class LinuxProgram(StartedProgram):
     def close(self):
         self.kill()
         self.ended()
-        self.xd.close()
+        self.screen.close()
         self.x.close()
 

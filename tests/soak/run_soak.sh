@@ -1,33 +1,61 @@
 #!/usr/bin/env bash
-# The soak run of the Linux program: built with AddressSanitizer and UBSan
-# (the soak preset, shop on ports 8775/8776), pressed at random under Xvfb
-# against a shop that misbehaves at random. SOAK_SECONDS sets its length
-# (default 180), SOAK_SEED replays a run. Ends with "N passed, M failed".
+# The soak run, pressed at random against a shop that misbehaves at random:
+#   bash tests/soak/run_soak.sh         the Linux program, built with
+#       AddressSanitizer and UBSan (the soak preset), under Xvfb
+#   bash tests/soak/run_soak.sh wine    the x86_64 build of the same sources
+#       (soak-windows-x86_64 preset) under wine64, in the Chinese locale that
+#       the Wine tests give Wine (tests/harness/wine.py). No sanitizers there:
+#       it passes on no hang, code 0 at every end and no crash.
+# Both talk to the shop on ports 8775/8776. SOAK_SECONDS sets the length of
+# each seed's run (default 180 on Linux, 60 under Wine), SOAK_SEED replays a
+# run. Ends with "N passed, M failed".
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
+. scripts/results.sh
 
-seconds=${SOAK_SECONDS:-180}
+platform=${1:-linux}
+case $platform in
+linux)
+  preset=soak what="the soak build" seconds=${SOAK_SECONDS:-180} slack=300
+  # The program, its skin library and skin, and its assets: nothing else is run.
+  targets=(tolvane SkinH_EL skin_default_file)
+  kept="logs, backtraces and sanitizer reports"
+  bound=(timeout) ;;
+wine)
+  preset=soak-windows-x86_64 what="the soak's Windows build" seconds=${SOAK_SECONDS:-60} slack=600
+  # The program, its skin library and skin, and the probe that drives it.
+  targets=(tolvane SkinH_EL skin_default_file probe)
+  kept="logs and backtraces"
+  # In the foreground: Wine's console programs stop when a background
+  # process group touches the terminal.
+  bound=(timeout --foreground)
+  # Wine links the prefix's desktop into HOME: a home of the run's own keeps
+  # the program's shortcut out of the real one.
+  HOME=$(mktemp -d /tmp/tolvane-soak-wine-home.XXXXXX)
+  export HOME
+  trap 'rm -rf "$HOME"' EXIT ;;
+*)
+  results_broken "no soak for $platform: linux or wine"
+  exit 2 ;;
+esac
+
 # SOAK_SEED may name several seeds (blanks or commas between), each run that long.
 seeds=$(tr ',' ' ' <<<"${SOAK_SEED:-}" | wc -w)
 [ "$seeds" -gt 0 ] || seeds=1
-# The program, its skin library and skin, and its assets: nothing else is run.
-if ! { cmake --preset soak >/dev/null &&
-  cmake --build --preset soak --target tolvane SkinH_EL skin_default_file; }; then
-  echo "the soak build failed"
-  echo "0 passed, 1 failed"
+if ! { cmake --preset $preset >/dev/null && cmake --build --preset $preset --target "${targets[@]}"; }; then
+  results_broken "$what failed"
   exit 1
 fi
 
-work=build/soak/logs
+work=build/$preset/logs
 rm -rf "$work"
 mkdir -p "$work"
-echo "logs, backtraces and sanitizer reports: $work"
+echo "$kept: $work"
 # The driver keeps its own deadlines; this one only catches the driver itself.
-timeout --kill-after=30 $((seeds * (seconds + 400) + 300)) /usr/bin/python3 tests/soak/soak.py \
-  --platform linux --bin build/soak/bin --work "$work" --seconds "$seconds"
+"${bound[@]}" --kill-after=30 $((seeds * (seconds + 400) + slack)) /usr/bin/python3 -m tests.soak.soak \
+  --platform "$platform" --bin "build/$preset/bin" --work "$work" --seconds "$seconds"
 status=$?
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-  echo "the soak driver itself hung"
-  echo "0 passed, 1 failed"
+  results_broken "the soak driver itself hung"
 fi
 exit $status

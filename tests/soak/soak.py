@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The soak run: the real program against a shop that misbehaves at random,
 pressed at random for a bounded time, started again each time Esc ends it.
 Several seeds run one after the other, each with a shop of its own.
@@ -11,23 +10,19 @@ backtrace saved and is killed. Ends with "N passed, M failed" over the starts
 (and one failure more for each seed whose run as a whole broke down)."""
 
 import argparse
-import collections
 import json
 import os
 import random
-import select
 import subprocess
 import sys
 import threading
 import time
 import traceback
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-import model  # noqa: E402
+from tests.harness.results import print_closing_line
+from tests.harness.shop import Shop
+from tests.soak import model
 
-SHOP_SERVER = os.path.join(REPO, "tools", "shop_server", "shop_server.py")
 SHOP_PORT, OFFICIAL_PORT = 8775, 8776
 CHAOS_RATE = float(os.environ.get("SOAK_CHAOS_RATE", "0.35"))  # the share of answers bent
 CHAOS_WAIT = 4.0
@@ -85,68 +80,16 @@ def describe_answers(entries):
     return ", ".join(said) or "no status fetch"
 
 
-class ChaosShop:
-    """The demo shop with --chaos, on the soak's own ports; /1.txt answers
-    what the status file holds."""
-
-    def __init__(self, work, seed):
-        self.status_file = os.path.join(work, "status.txt")
-        self.set_status("yes")
-        self.log = os.path.join(work, f"shop-requests-{seed}.jsonl")
-        self.read_lines = 0
-        self.errors = open(os.path.join(work, f"shop-errors-{seed}.txt"), "wb")
-        self.process = subprocess.Popen(
-            [sys.executable, SHOP_SERVER, "--port", str(SHOP_PORT), "--official-port", str(OFFICIAL_PORT),
-             "--status", self.status_file, "--chaos", str(seed), "--chaos-rate", str(CHAOS_RATE),
-             "--chaos-wait", str(CHAOS_WAIT), "--idle-timeout", "5", "--log", self.log],
-            stdout=subprocess.PIPE, stderr=self.errors, text=True)
-        # Both lines come in one write once both ports are bound.
-        ready, _, _ = select.select([self.process.stdout], [], [], 30)
-        line = self.process.stdout.readline() if ready else ""
-        if not line.startswith("listening on"):
-            self.close()
-            raise RuntimeError(f"the shop did not start on ports {SHOP_PORT}/{OFFICIAL_PORT} "
-                               f"(see shop-errors-{seed}.txt)")
-
-    def set_status(self, word):
-        # Replaced in one step, so the server never reads half a file.
-        temporary = self.status_file + ".new"
-        with open(temporary, "wb") as f:
-            f.write(word.encode("latin-1"))
-        os.replace(temporary, self.status_file)
-
-    def alive(self):
-        return self.process.poll() is None
-
-    def entries(self):
-        found = []
-        with open(self.log, encoding="utf-8") as f:
-            for line in f:
-                try:
-                    found.append(json.loads(line))
-                except ValueError:
-                    break  # a line the server is writing just now
-        return found
-
-    def new_entries(self):
-        """The log lines since the last call."""
-        found = self.entries()
-        new, self.read_lines = found[self.read_lines:], len(found)
-        return new
-
-    def chaos_counts(self):
-        return collections.Counter(entry.get("chaos") or "normal" for entry in self.entries())
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.process.stdout.close()
-        self.errors.close()
+def chaos_shop(work, seed):
+    """The demo shop with --chaos, on the soak's own ports; the status file
+    answers what set_status last wrote."""
+    status_file = os.path.join(work, "status.txt")
+    with open(status_file, "wb") as f:
+        f.write(b"yes")
+    return Shop(status=status_file, port=SHOP_PORT, official_port=OFFICIAL_PORT, chaos=seed,
+                chaos_options={"chaos_rate": CHAOS_RATE, "chaos_wait": CHAOS_WAIT, "idle_timeout": 5},
+                log_path=os.path.join(work, f"shop-requests-{seed}.jsonl"),
+                errors_path=os.path.join(work, f"shop-errors-{seed}.txt"))
 
 
 class Soak:
@@ -375,7 +318,7 @@ def watchdog(soak):
     for reason in reasons:
         print("    " + reason, flush=True)
     print(f"in all: {counted(soak)}")
-    print(f"{soak.passed} passed, {soak.failed + 1} failed", flush=True)
+    print_closing_line(soak.passed, soak.failed + 1)
     os._exit(1)
 
 
@@ -388,14 +331,14 @@ def main():
           f"(SOAK_SEED=\"{seeds}\" replays the choices; SOAK_SECONDS sets the length)", flush=True)
     try:
         if args.platform == "linux":
-            from linux_program import LinuxProgram
-            program = LinuxProgram(args.bin, args.work, model.rng_for(args.seed[0]))
+            from tests.soak.linux_program import SoakedLinuxProgram
+            program = SoakedLinuxProgram(args.bin, args.work, model.rng_for(args.seed[0]))
         else:
-            from wine_program import WineProgram
-            program = WineProgram(args.bin, args.work, model.rng_for(args.seed[0]))
+            from tests.soak.wine_program import SoakedWineProgram
+            program = SoakedWineProgram(args.bin, args.work, model.rng_for(args.seed[0]))
     except Exception:  # no display, no Wine prefix: nothing was soaked
         traceback.print_exc()
-        print("0 passed, 1 failed")
+        print_closing_line(0, 1)
         return 1
     soak = Soak(program, args.work)
     extra_failures = 0
@@ -405,7 +348,7 @@ def main():
             print(f"seed {seed}:", flush=True)
             before = soak.actions, soak.starts
             try:
-                shop = ChaosShop(args.work, seed)
+                shop = chaos_shop(args.work, seed)
             except Exception:  # no shop: this seed soaked nothing
                 traceback.print_exc()
                 extra_failures += 1
@@ -427,7 +370,7 @@ def main():
             print(f"seed {seed}: {actions} press{'' if actions == 1 else 'es'}, "
                   f"{starts} start{'' if starts == 1 else 's'}", flush=True)
         print(f"in all: {counted(soak)}")
-        print(f"{soak.passed} passed, {soak.failed + extra_failures} failed")
+        print_closing_line(soak.passed, soak.failed + extra_failures)
         return 0 if soak.failed + extra_failures == 0 else 1
     finally:
         program.close()

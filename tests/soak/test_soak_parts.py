@@ -5,17 +5,13 @@ sanitizers' logs, and that the leak suppressions can hide nothing of ours."""
 import os
 import random
 import re
-import sys
 import tempfile
 import unittest
 
+from tests.harness.program import REPO
+from tests.soak import model, places, sanitizer_reports, soak
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, HERE)
-import model  # noqa: E402
-import places  # noqa: E402
-import sanitizer_reports  # noqa: E402
-import soak  # noqa: E402
 
 Seen = model.Seen
 STATES = {

@@ -7,21 +7,15 @@ import os
 import shutil
 import stat
 import subprocess
-import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e", "wine"))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from tests.harness.wine import MAIN_CLASS, WineSession
+from tests.harness.wine import TITLE as MAIN_TITLE
+from tests.soak import model, places
+from tests.soak.started_program import StartedProgram
 
-import model  # noqa: E402
-import places  # noqa: E402
-from started_program import StartedProgram  # noqa: E402
-
-MAIN_TITLE = "Tolvane V1.0.1.0 ——购物最低价折扣，全场9.9元起包邮"
 NOTICE_TITLE = "有新版本啦……"
 MESSAGE_TITLE = "信息："
-MAIN_CLASS = "TolvaneWindow"
 DIALOG_CLASS = "#32770"
 # Wine's crash dialog, in the Chinese locale the runs use and in English.
 CRASH_TITLES = ("程序错误", "Program Error")
@@ -37,21 +31,17 @@ printf '%s\\n' "$@" >> '{log}'
 """
 
 
-class WineProgram(StartedProgram):
+class SoakedWineProgram(StartedProgram):
     name = "wine"
 
     def __init__(self, bin_dir, work_dir, rng):
-        os.environ["TOLVANE_WINE_BIN"] = bin_dir
-        os.environ["TOLVANE_WINE_LOADER"] = "/usr/lib/wine/wine64"
-        os.environ["TOLVANE_WINEARCH"] = "win64"
-        import wine_session
         # The soak's own prefix, away from the one the Wine tests make.
         self.prefix = tempfile.mkdtemp(prefix="tolvane-soak-wine-prefix-")
-        wine_session.PREFIX = self.prefix
         self.rng = rng
         self.work = work_dir
-        self.session = wine_session.WineSession()
-        self.loader = wine_session.LOADER
+        self.session = WineSession(prefix=self.prefix, loader="/usr/lib/wine/wine64", arch="win64",
+                                   bin_dir=bin_dir)
+        self.loader = self.session.loader
         self.home = os.environ["HOME"]
         self.folder = tempfile.mkdtemp(prefix="program-", dir=self.home)
         for name in PROGRAM_FILES:
@@ -77,14 +67,11 @@ class WineProgram(StartedProgram):
         settings = os.path.join(self.folder, "pz.ini")
         if first_run and os.path.exists(settings):
             os.remove(settings)
-        env = dict(self.session.env)
-        env.pop("WINEDLLOVERRIDES", None)  # the browser control gets Wine's HTML engine module
         self.output_path = os.path.join(self.work, f"output-{self.start_number}.txt")
         with open(self.output_path, "wb") as output:
-            self.process = subprocess.Popen([self.loader, os.path.join(self.folder, "tolvane.exe")],
-                                            cwd=tempfile.mkdtemp(prefix="cwd-", dir=self.home), env=env,
-                                            stdin=subprocess.DEVNULL, stdout=output,
-                                            stderr=subprocess.STDOUT)
+            self.process = self.session.start(os.path.join(self.folder, "tolvane.exe"),
+                                              cwd=tempfile.mkdtemp(prefix="cwd-", dir=self.home),
+                                              output=output).process
         self.crash_dialog = False
         self.windows = {}
 

@@ -6,7 +6,7 @@ import shutil
 import struct
 import subprocess
 
-from .shop import REPO
+from tests.harness.program import REPO
 
 LINUX_FETCH = os.path.join(
     os.environ.get("TOLVANE_BUILD", os.path.join(REPO, "build", "linux", "bin")), "tolvane-fetch")

@@ -1,12 +1,8 @@
 """The shop server on a free loopback port for the fetch tests."""
 
-import os
 import socket
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import REPO  # noqa: E402,F401  (the runners find the builds from it)
-from lib.shop import Shop  # noqa: E402
+from tests.harness.shop import Shop
 
 
 def ScriptedShop(script=None, status=None):

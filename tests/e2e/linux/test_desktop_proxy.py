@@ -8,17 +8,15 @@ import contextlib
 import os
 import socket
 import socketserver
-import sys
 import tempfile
 import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.install import program_copy  # noqa: E402
-from lib.program import Program  # noqa: E402
-from lib.shop import SHOP_PORT, Shop  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from tests.harness.display import XSession
+from tests.harness.program import Program
+from tests.harness.program import program_copy
+from tests.harness.shop import SHOP_PORT, Shop
 
 BLANK = {"body": "<html><body></body></html>", "type": "text/html"}
 NOTICE = "新版本来了\r\n".encode("gbk")

@@ -4,15 +4,12 @@ user's key does, and held down past the keyboard's repeat delay it still
 closes only the window it was pressed on."""
 
 import base64
-import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import Program  # noqa: E402
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from tests.harness.display import XSession
+from tests.harness.program import Program
+from tests.harness.shop import Shop
 
 MAIN_TITLE = "Tolvane V1.0.1.0"
 NOTICE_TITLE = "有新版本啦……"

@@ -3,16 +3,14 @@ how it ends."""
 
 import os
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import BUILD, OUTER, TITLE, Program, expected_client_origin  # noqa: E402
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import SCREEN, XSession, close_to  # noqa: E402
-from linux.accessibility import AccessibilityBus, find  # noqa: E402
-from linux.pointer import ARROW, HAND, pointer_at  # noqa: E402
+from tests.e2e.linux.pointer import ARROW, HAND, pointer_at
+from tests.harness.accessibility import AccessibilityBus, find
+from tests.harness.display import SCREEN, XSession, close_to
+from tests.harness.program import BUILD, OUTER, TITLE, Program, expected_client_origin
+from tests.harness.shop import Shop
 
 BUTTON_FACE = (240, 240, 240)
 BADGE_BLUE = (0, 136, 255)

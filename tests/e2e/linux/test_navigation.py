@@ -2,17 +2,14 @@
 loading indicator while a page is held back, and the merchant tile handed to
 the default browser."""
 
-import os
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib import url_recorder  # noqa: E402
-from lib.program import Program  # noqa: E402
-from lib.shop import OFFICIAL_PORT, Shop  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from tests.harness import url_recorder
+from tests.harness.display import XSession
+from tests.harness.program import Program
+from tests.harness.shop import OFFICIAL_PORT, Shop
 
 # Centre of each tile in client coordinates.
 TILES = {

@@ -3,17 +3,15 @@ with a notice file: its place, its text, the modal state and its two buttons."""
 
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib import url_recorder  # noqa: E402
-from lib.program import BUILD  # noqa: E402
-from lib.shop import OFFICIAL_PORT, Shop  # noqa: E402
-from lib.xsession import SCREEN, XSession  # noqa: E402
-from linux.accessibility import AccessibilityBus, find  # noqa: E402
+from tests.harness import url_recorder
+from tests.harness.accessibility import AccessibilityBus, find
+from tests.harness.display import SCREEN, XSession
+from tests.harness.program import BUILD
+from tests.harness.shop import OFFICIAL_PORT, Shop
 
 NOTICE = ("新版本 V1.0.2.0 已发布！\r\n\r\n" +
           "".join(f"{i}. 修复了若干问题，提升了商品页面的载入速度。\r\n" for i in range(1, 30))).encode("gbk")

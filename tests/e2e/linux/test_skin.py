@@ -9,14 +9,12 @@ import re
 import select
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import BUILD, REPO  # noqa: E402
-from lib.xsession import XSession, close_to  # noqa: E402
+from tests.harness.display import XSession, close_to
+from tests.harness.program import BUILD, REPO
 
 LIBRARY = os.path.join(BUILD, "libSkinH_EL.so")
 DEFAULT_SKIN = os.path.join(BUILD, "skin.she")

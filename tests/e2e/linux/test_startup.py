@@ -3,18 +3,16 @@ pz.ini, and the shop's status deciding what the user sees."""
 
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.install import program_copy  # noqa: E402
-from lib.program import Program  # noqa: E402
-from lib.shop import Shop  # noqa: E402
-from lib.user import as_user, hand_over  # noqa: E402
-from lib.xsession import XSession, close_to  # noqa: E402
-from linux.accessibility import AccessibilityBus, find, nodes  # noqa: E402
+from tests.harness.accessibility import AccessibilityBus, find, nodes
+from tests.harness.display import XSession, close_to
+from tests.harness.program import Program
+from tests.harness.program import program_copy
+from tests.harness.shop import Shop
+from tests.harness.user import as_user, hand_over
 
 SHORTCUT = "Tolvane（九块九包邮购）.desktop"
 BADGE_BLUE = (0, 136, 255)

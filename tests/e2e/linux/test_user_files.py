@@ -7,13 +7,11 @@ import os
 import shutil
 import stat
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import BUILD  # noqa: E402
+from tests.harness.program import BUILD
 
 DRIVER = os.path.join(BUILD, "user_files")
 NAME = "Tolvane（九块九包邮购）"

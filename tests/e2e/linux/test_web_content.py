@@ -6,15 +6,14 @@ dialog of its own."""
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import Program  # noqa: E402
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from tests.harness.display import XSession
+from tests.harness.processes import table as process_table
+from tests.harness.program import Program
+from tests.harness.shop import Shop
 
 # The page's top left in MainWindow's client area: the group box, the browser
 # in it, and the browser's raised border.
@@ -71,23 +70,6 @@ def bubblewrap_works():
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
     except FileNotFoundError:
         return False
-
-
-def process_table():
-    """pid -> (parent pid, command name) for every process."""
-    table = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        parent = int(stat[stat.rindex(")") + 2:].split()[1])
-        table[int(entry)] = (parent, name)
-    return table
 
 
 def ancestors(table, pid):

@@ -11,6 +11,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 repo=$(pwd)
+. scripts/results.sh
 
 export TOLVANE_SHOP_PORT=${TOLVANE_SHOP_PORT:-8765}
 export TOLVANE_OFFICIAL_PORT=${TOLVANE_OFFICIAL_PORT:-8766}
@@ -40,12 +41,11 @@ run() {
   local name=$1
   shift
   "$@" 2>&1 | tee "$logs/$name.log"
-  local counts
-  counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$logs/$name.log" | tail -1)
-  if [ -n "$counts" ]; then
-    passed=$((passed + ${counts%% passed*}))
-    counts=${counts#*, }
-    failed=$((failed + ${counts%% failed*}))
+  local counts p f
+  if counts=$(results_read "$logs/$name.log"); then
+    read -r p f <<<"$counts"
+    passed=$((passed + p))
+    failed=$((failed + f))
   else
     echo "$name ended without its counts"
     failed=$((failed + 1))
@@ -121,5 +121,5 @@ if [ $windows_ok -eq 1 ]; then
 fi
 
 echo
-echo "$passed passed, $failed failed"
+results_line "$passed" "$failed"
 [ "$failed" -eq 0 ]

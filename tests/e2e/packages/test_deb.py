@@ -9,16 +9,14 @@ import shutil
 import stat
 import struct
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import REPO, Program  # noqa: E402
-from lib.shop import Shop  # noqa: E402
-from lib.user import as_user, hand_over  # noqa: E402
-from lib.xsession import XSession  # noqa: E402
+from tests.harness.display import XSession
+from tests.harness.program import REPO, Program
+from tests.harness.shop import Shop
+from tests.harness.user import as_user, hand_over
 
 DEB = os.environ.get("TOLVANE_DEB") or next(
     iter(sorted(glob.glob(os.path.join(REPO, "build", "package-linux", "packages", "tolvane_*.deb")))),

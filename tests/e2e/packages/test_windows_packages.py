@@ -17,21 +17,17 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 import zipfile
 
-sys.path.insert(0, os.path.dirname(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "wine"))
-from lib.program import REPO  # noqa: E402
-from lib.shop import Shop  # noqa: E402
+from tests.harness.program import REPO
+from tests.harness.shop import Shop
 
 # The session's prefix is a new one of this module's own, never a shared one.
 _scratch = tempfile.mkdtemp(prefix="tolvane-package-wine-")
 os.environ["TOLVANE_WINE_PREFIX"] = os.path.join(_scratch, "prefix")
-from wine_session import LOADER, PREFIX, TITLE, WineProgram, WineSession, wait_for  # noqa: E402
+from tests.harness.wine import LOADER, PREFIX, TITLE, WineProgram, WineSession, wait_for  # noqa: E402
 
 PACKAGES = os.path.join(REPO, "build", "package-windows", "packages")
 INSTALLER = os.environ.get("TOLVANE_INSTALLER", "")

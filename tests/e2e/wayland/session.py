@@ -1,16 +1,13 @@
 """What the Wayland tests share: the desktop with its buses, the program on
 it, and what must never show on the program's terminal."""
 
-import os
 import re
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.program import Program  # noqa: E402
-from lib.weston_session import WestonSession  # noqa: E402
-from lib.xsession import close_to  # noqa: E402
-from linux.accessibility import AccessibilityBus  # noqa: E402
-from wayland import window_parts  # noqa: E402
+from tests.e2e.wayland import window_parts
+from tests.harness.accessibility import AccessibilityBus
+from tests.harness.display import close_to
+from tests.harness.program import Program
+from tests.harness.weston import WestonSession
 
 # The web process runs sandboxed, and GTK there reads its settings from the
 # desktop portal; a desktop without xdg-desktop-portal, as this one, makes it
@@ -51,8 +48,8 @@ class Desktop:
         window = self.weston.find_window(title, pid=program.pid, timeout=timeout)
         if window is None:
             return None, None
-        parts = window_parts.tree(self.bus, program.pid,
-                                  ready=lambda tree: window_parts.window(tree, window.title))
+        parts = self.bus.tree(program.pid, boxes=True,
+                              ready=lambda tree: window_parts.window(tree, window.title))
         return window, window_parts.window(parts, window.title) if parts else None
 
     def click(self, window, part, x=None, y=None):

@@ -3,19 +3,17 @@ places the window, so its place is the compositor's; its client area, its
 controls, the close box, Esc and the tiles are as on X11."""
 
 import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.install import program_copy  # noqa: E402
-from lib.program import BUILD, OUTER, TITLE  # noqa: E402
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import close_to  # noqa: E402
-from linux import test_main_window as on_x11  # noqa: E402
-from linux.accessibility import find  # noqa: E402
-from wayland import window_parts  # noqa: E402
-from wayland.session import Desktop, client_edges_hold, terminal_faults  # noqa: E402
+from tests.e2e.linux import test_main_window as on_x11
+from tests.e2e.wayland import window_parts
+from tests.e2e.wayland.session import Desktop, client_edges_hold, terminal_faults
+from tests.harness.accessibility import find
+from tests.harness.display import close_to
+from tests.harness.program import BUILD, OUTER, TITLE
+from tests.harness.program import program_copy
+from tests.harness.shop import Shop
 
 WHITE = (255, 255, 255)
 PAGE = (18, 52, 86)  # the home page's background

@@ -4,21 +4,19 @@ its close box, Esc and its two buttons."""
 
 import base64
 import os
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib import url_recorder  # noqa: E402
-from lib.program import BUILD, TITLE  # noqa: E402
-from lib.shop import OFFICIAL_PORT, Shop  # noqa: E402
-from lib.xsession import close_to  # noqa: E402
-from linux import test_main_window as main_on_x11  # noqa: E402
-from linux import test_notice_window as on_x11  # noqa: E402
-from linux.accessibility import find  # noqa: E402
-from wayland import window_parts  # noqa: E402
-from wayland.session import Desktop, client_edges_hold, terminal_faults  # noqa: E402
+from tests.e2e.linux import test_main_window as main_on_x11
+from tests.e2e.linux import test_notice_window as on_x11
+from tests.e2e.wayland import window_parts
+from tests.e2e.wayland.session import Desktop, client_edges_hold, terminal_faults
+from tests.harness import url_recorder
+from tests.harness.accessibility import find
+from tests.harness.display import close_to
+from tests.harness.program import BUILD, TITLE
+from tests.harness.shop import OFFICIAL_PORT, Shop
 
 NOTICE_TITLE = "有新版本啦……"
 WHITE = (255, 255, 255)

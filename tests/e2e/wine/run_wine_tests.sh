@@ -10,6 +10,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 repo=$(pwd)
+. scripts/results.sh
 
 # Wine links the prefix's Desktop to $HOME: a home of the tests' own keeps the
 # program's shortcuts out of the real one.
@@ -28,8 +29,7 @@ cache=$repo/build/windows/CMakeCache.txt
 if [ ! -f "$product" ] || ! grep -qx "SHOP_HOST:STRING=$shop" "$cache" ||
   ! grep -qx "OFFICIAL_HOST:STRING=$official" "$cache"; then
   cmake --preset windows "${hosts[@]}" >/dev/null && cmake --build --preset windows || {
-    echo "the Windows build failed"
-    echo "0 passed, 1 failed"
+    results_broken "the Windows build failed"
     exit 1
   }
 fi
@@ -44,8 +44,7 @@ else
   # own tests only.
   if ! cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel "${hosts[@]}" >/dev/null; then
-    echo "the x86_64 Windows build does not configure"
-    echo "0 passed, 1 failed"
+    results_broken "the x86_64 Windows build does not configure"
     exit 1
   fi
   known=$(cmake --build "$build" --target help)
@@ -65,7 +64,6 @@ export TOLVANE_PRODUCT_EXE=$product
 timeout --foreground --kill-after=30 1200 /usr/bin/python3 tests/run_python_tests.py tests/e2e/wine
 status=$?
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-  echo "the Wine tests took too long"
-  echo "0 passed, 1 failed"
+  results_broken "the Wine tests took too long"
 fi
 exit $status

@@ -3,13 +3,10 @@ standard accessibility of a window names it by its window text, so the probe
 reads each control's text; the screen shows none of it."""
 
 import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from wine_session import BIN, WineSession, wait_for  # noqa: E402
+from tests.harness.wine import BIN, WineSession, wait_for
 
 # Child ids are the design's order from 100.
 NAMES = [

@@ -16,17 +16,14 @@ import re
 import shutil
 import stat
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-import glyphs  # noqa: E402
-from lib.shop import OFFICIAL_PORT, SHOP_PORT, Shop  # noqa: E402
-from lib.xsession import close_to  # noqa: E402
-from wine_session import BIN, LOADER, MAIN_CLASS, PREFIX, REPO, TITLE, WineSession, wait_for  # noqa: E402
+from tests.e2e.wine import glyphs
+from tests.harness.display import close_to
+from tests.harness.shop import OFFICIAL_PORT, SHOP_PORT, Shop
+from tests.harness.wine import BIN, LOADER, MAIN_CLASS, PREFIX, REPO, TITLE, WineSession, wait_for
 
 NOTICE_TITLE = "有新版本啦……"
 MESSAGE_TITLE = "信息："

@@ -8,15 +8,12 @@ windows right."""
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import close_to  # noqa: E402
-from wine_session import BIN, LOADER, MAIN_CLASS, TITLE, WESTERN_LOCALE, WineSession, wait_for  # noqa: E402
+from tests.harness.display import close_to
+from tests.harness.shop import Shop
+from tests.harness.wine import BIN, LOADER, MAIN_CLASS, TITLE, WESTERN_LOCALE, WineSession, wait_for
 
 LIBRARY = "SkinH_EL.dll"
 DRIVER = "skin_binding_check_win.exe"

@@ -7,15 +7,12 @@ import os
 import select
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.xsession import close_to  # noqa: E402
-from wine_session import BIN, LOADER, WineSession  # noqa: E402
+from tests.harness.display import close_to
+from tests.harness.wine import BIN, LOADER, WineSession
 
 CHECK = os.path.join(BIN, "skin_check_win.exe")
 DLL = os.path.join(BIN, "SkinH_EL.dll")

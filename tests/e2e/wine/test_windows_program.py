@@ -8,15 +8,12 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.shop import Shop  # noqa: E402
-from lib.xsession import close_to  # noqa: E402
-from wine_session import BIN, MAIN_CLASS, PRODUCT, TITLE, WineSession, wait_for  # noqa: E402
+from tests.harness.display import close_to
+from tests.harness.shop import Shop
+from tests.harness.wine import BIN, MAIN_CLASS, PRODUCT, TITLE, WineSession, wait_for
 
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
 WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_TABSTOP = 0x00020000, 0x00010000, 0x00010000

@@ -2,13 +2,18 @@
 accessibility bus beside it, and the program's AT-SPI tree read by Debian's
 pyatspi in a process of its own (pyatspi binds to the bus it first finds).
 
-Run as a script, it prints the tree of the application with the given process
-id as one JSON object."""
+Run as a module (python3 -m tests.harness.accessibility PID), it prints the
+tree of the application with that process id as one JSON object; with
+--boxes, each node with its box (left, top, width, height) in its window,
+which is where a Wayland client knows its parts to be."""
 
 import json
 import subprocess
 import sys
 import time
+
+from .processes import end
+from .program import REPO
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -29,21 +34,17 @@ class AccessibilityBus:
 
     def close(self):
         for process in (self.launcher, self.session):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end(process, 5)
         self.session.stdout.close()
 
-    def tree(self, pid, timeout=30, ready=lambda tree: True):
+    def tree(self, pid, timeout=30, ready=lambda tree: True, boxes=False):
         """The application's tree as nested dicts (role, name, states, text,
-        children), once ready(tree) holds; None if it never shows up."""
+        children, and box with boxes), once ready(tree) holds; None if it
+        never shows up."""
         deadline = time.time() + timeout
         while True:
-            result = subprocess.run(["/usr/bin/python3", __file__, str(pid)], env=self.env,
+            result = subprocess.run(["/usr/bin/python3", "-m", __name__, str(pid)]
+                                    + (["--boxes"] if boxes else []), cwd=REPO, env=self.env,
                                     capture_output=True, text=True, timeout=60)
             tree = json.loads(result.stdout) if result.stdout.strip() else None
             if (tree and ready(tree)) or time.time() > deadline:
@@ -63,31 +64,38 @@ def find(tree, role=None, name=None):
             if (role is None or node["role"] == role) and (name is None or node["name"] == name)]
 
 
-def _describe(accessible, pyatspi, depth=0):
+def _describe(accessible, pyatspi, boxes, depth=0):
     states = sorted(pyatspi.stateToString(state) for state in accessible.getState().getStates())
     try:
         text_interface = accessible.queryText()
         text = text_interface.getText(0, text_interface.characterCount)
     except NotImplementedError:
         text = None
+    node = {"role": accessible.getRoleName(), "name": accessible.name, "states": states, "text": text}
+    if boxes:
+        try:
+            extents = accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            node["box"] = [extents.x, extents.y, extents.width, extents.height]
+        except NotImplementedError:
+            node["box"] = None
     children = []
     if depth < 30:
         for index in range(accessible.childCount):
             child = accessible.getChildAtIndex(index)
             if child is not None:
-                children.append(_describe(child, pyatspi, depth + 1))
-    return {"role": accessible.getRoleName(), "name": accessible.name, "states": states,
-            "text": text, "children": children}
+                children.append(_describe(child, pyatspi, boxes, depth + 1))
+    node["children"] = children
+    return node
 
 
-def _dump(pid):
+def _dump(pid, boxes):
     import pyatspi
 
     for application in pyatspi.Registry.getDesktop(0):
         if application is not None and application.get_process_id() == pid:
-            print(json.dumps(_describe(application, pyatspi), ensure_ascii=False))
+            print(json.dumps(_describe(application, pyatspi, boxes), ensure_ascii=False))
             return
 
 
 if __name__ == "__main__":
-    _dump(int(sys.argv[1]))
+    _dump(int(sys.argv[1]), "--boxes" in sys.argv[2:])

@@ -1,10 +1,13 @@
-"""What an X display shows, read straight from the server through Xlib (ctypes),
-cheaply enough to poll every few milliseconds while a program starts: the
-top-level windows a process has mapped, and how many pixels of a colour a
-rectangle of the screen holds."""
+"""What an X display shows and what its clients answer, asked of the server
+straight through Xlib (ctypes), nothing beyond the X libraries every X client
+has, and cheaply enough to poll every few milliseconds while a program
+starts: the top-level windows a process has mapped, the pixels of a
+rectangle of the screen, whether a window's client still answers, and the
+pointer shown."""
 
 import ctypes
 import ctypes.util
+import time
 
 _x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 
@@ -14,6 +17,8 @@ ZPIXMAP = 2
 IS_VIEWABLE = 2
 ANY_PROPERTY_TYPE = 0
 ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
+CLIENT_MESSAGE = 33
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 
 
 class _ImageFuncs(ctypes.Structure):
@@ -32,6 +37,23 @@ class _Image(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
                 ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
                 ("obdata", ctypes.c_void_p), ("f", _ImageFuncs)]
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", Window), ("message_type", Atom),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.c_void_p),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
 
 
 class _Attributes(ctypes.Structure):
@@ -74,9 +96,22 @@ _x11.XGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, 
                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 _x11.XGetImage.restype = ctypes.POINTER(_Image)
 _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_x11.XSelectInput.argtypes = [ctypes.c_void_p, Window, ctypes.c_long]
+_x11.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
+_x11.XPending.argtypes = [ctypes.c_void_p]
+_x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_Event)]
+
+
+def _xfixes():
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    return xfixes
 
 
 class Screen:
+    """One connection to a display, kept as long as it is asked."""
+
     def __init__(self, display_name):
         _x11.XSetErrorHandler(_ignore_errors)
         self.display = _x11.XOpenDisplay(display_name.encode())
@@ -85,6 +120,10 @@ class Screen:
         self.root = _x11.XDefaultRootWindow(self.display)
         self._client_list = _x11.XInternAtom(self.display, b"_NET_CLIENT_LIST", 0)
         self._pid = _x11.XInternAtom(self.display, b"_NET_WM_PID", 0)
+        self._protocols = _x11.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        self._ping = _x11.XInternAtom(self.display, b"_NET_WM_PING", 0)
+        self._listening = False
+        self._stamp = 1000
         attributes = _Attributes()
         _x11.XGetWindowAttributes(self.display, self.root, ctypes.byref(attributes))
         self.size = (attributes.width, attributes.height)
@@ -144,6 +183,66 @@ class Screen:
             return ctypes.string_at(image.contents.data, image.contents.bytes_per_line * height)
         finally:
             image.contents.f.destroy_image(image)
+
+
+    def pixel(self, x, y):
+        """(red, green, blue) of a screen pixel, or None off the screen."""
+        data = self.grab((x, y, 1, 1))
+        return (data[2], data[1], data[0]) if data else None
+
+    def ping(self, window, timeout):
+        """Whether the client of window answers the _NET_WM_PING a window
+        manager sends, within timeout seconds. The toolkit answers it from
+        inside its event loop, so a program stuck anywhere else does not."""
+        if not self._listening:
+            # The answer goes to the root window, where the window manager
+            # takes it; a listener for structure changes there sees it too.
+            _x11.XSelectInput(self.display, self.root, SUBSTRUCTURE_NOTIFY_MASK)
+            self._listening = True
+        self._stamp += 1
+        event = _Event()
+        event.client.type = CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = self._protocols
+        event.client.format = 32
+        event.client.data[0] = self._ping
+        event.client.data[1] = self._stamp
+        event.client.data[2] = window
+        _x11.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        _x11.XSync(self.display, 0)
+        deadline = time.monotonic() + timeout
+        reply = _Event()
+        while time.monotonic() < deadline:
+            while _x11.XPending(self.display):
+                _x11.XNextEvent(self.display, ctypes.byref(reply))
+                c = reply.client
+                if (reply.type == CLIENT_MESSAGE and c.message_type == self._protocols
+                        and c.data[0] == self._ping and c.data[1] == self._stamp):
+                    return True
+            time.sleep(0.02)
+        return False
+
+    def pointer_name(self):
+        """The name the pointer shown now was loaded under (XFixes), or its
+        shape where it has none."""
+        xfixes = _xfixes()
+        image = xfixes.XFixesGetCursorImage(self.display)
+        if not image:
+            return None
+        contents = image.contents
+        name = (contents.name or b"").decode()
+        shape = (contents.width, contents.height, contents.xhot, contents.yhot)
+        _x11.XFree(image)
+        return name or repr(shape)
+
+
+def pointer_name(display_name):
+    """The pointer shown now on a display, by name (see Screen.pointer_name)."""
+    screen = Screen(display_name)
+    try:
+        return screen.pointer_name()
+    finally:
+        screen.close()
 
 
 def pixel_counts(data, colours):

@@ -1,31 +1,48 @@
-"""A process and everything it started (a WebKit browser's web and network
-processes), read from /proc: their resident memory summed, and their end."""
+"""Processes as /proc shows them: a process and everything it started (a
+WebKit browser's web and network processes), their resident memory summed,
+and their end; and the end of the helper processes a harness starts
+(servers, window managers, buses): asked first, killed when they do not end
+in time."""
 
 import os
 import signal
+import subprocess
 import time
 
 
-def _parents():
-    parents = {}
+def end(process, timeout=10):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def table():
+    """pid -> (parent pid, command name) of every process."""
+    found = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
-            with open(f"/proc/{entry}/stat") as f:
-                # The name may hold spaces and brackets: the fields follow the last ')'.
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        parents[int(entry)] = int(fields[1])
-    return parents
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                stat = f.read()
+            # The name may hold spaces and brackets: the fields follow the last ')'.
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            parent = int(stat[stat.rindex(")") + 1:].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue  # gone meanwhile
+        found[int(entry)] = (parent, name)
+    return found
 
 
 def tree(pid):
     """The pid and every descendant's, parents before children."""
-    parents = _parents()
     children = {}
-    for child, parent in parents.items():
+    for child, (parent, _) in table().items():
         children.setdefault(parent, []).append(child)
     found, queue = [], [pid]
     while queue:

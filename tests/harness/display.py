@@ -1,5 +1,5 @@
-"""A private X display for end-to-end tests: Xvfb with a window manager,
-screenshots read back as pixels, and the X tools to find and drive windows."""
+"""A private X display: Xvfb, with openbox when asked, screenshots read back
+as pixels, and the X tools to find and drive windows."""
 
 import os
 import re
@@ -7,6 +7,8 @@ import shutil
 import subprocess
 import tempfile
 import time
+
+from .processes import end
 
 SCREEN = (1280, 800)
 
@@ -45,12 +47,7 @@ class XSession:
 
     def close(self):
         for process in (self.wm, self.xvfb):
-            if process and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+            end(process, 5)
 
     def run(self, *args, check=True):
         result = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=30)

@@ -1,16 +1,34 @@
-"""Starting the real program the way a user does, from anywhere, and ending it."""
+"""The Linux program: where it is built, a private copy of it, and a run
+started the way a user does, from anywhere, and ended."""
 
 import os
+import shutil
 import subprocess
 import tempfile
 
-REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.environ.get("TOLVANE_BUILD", os.path.join(REPO, "build", "linux", "bin"))
 PROGRAM = os.path.join(BUILD, "tolvane")
 
 TITLE = "Tolvane V1.0.1.0 ——购物最低价折扣，全场9.9元起包邮"
 OUTER = (951, 503)
 FRAME = (3, 26, 3)  # side, top, bottom of the Windows frame the client area is sized for
+
+
+# What a copy of the program takes: each copy has its own pz.ini, skin file
+# and skin library beside the program.
+FILES = ["tolvane", "libSkinH_EL.so", "skin.she"]
+
+
+def program_copy(without=(), source=BUILD, folder=None):
+    """A copy of the built program (a new folder unless given), its assets
+    with it; the files named in without stay behind."""
+    folder = folder or tempfile.mkdtemp(prefix="tolvane-program-")
+    for name in FILES:
+        if name not in without and os.path.exists(os.path.join(source, name)):
+            shutil.copy2(os.path.join(source, name), folder)
+    shutil.copytree(os.path.join(source, "assets"), os.path.join(folder, "assets"), dirs_exist_ok=True)
+    return folder
 
 
 def expected_client_origin(screen):

@@ -1,4 +1,4 @@
-"""A Wayland desktop for end-to-end tests: Weston nested in Xvfb through its
+"""A Wayland desktop: Weston nested in Xvfb through its
 x11 backend. The program under test talks Wayland only. The test reads the
 screen and drives the mouse and the keys through the X display Weston draws
 on, and asks Weston's debug protocol which windows it shows, where, and which
@@ -11,7 +11,8 @@ import tempfile
 import time
 from collections import namedtuple
 
-from .xsession import SCREEN, XSession
+from .display import SCREEN, XSession
+from .processes import end
 
 # No panel, so the whole output is desktop; a background colour that no check
 # looks for; no on-screen keyboard; no screen lock during a long run.
@@ -73,13 +74,7 @@ class WestonSession:
         self.x.run("xdotool", "mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 2))
 
     def close(self):
-        if self.weston.poll() is None:
-            self.weston.terminate()
-            try:
-                self.weston.wait(10)
-            except subprocess.TimeoutExpired:
-                self.weston.kill()
-                self.weston.wait()
+        end(self.weston)
         self.x.close()
 
     def log(self):

@@ -1,31 +1,29 @@
-"""The Windows programs under Wine for end-to-end tests: a fresh Wine prefix on
-a private Xvfb display, our probe to read and drive the windows, and the X
-server's own view of the pointer.
+"""The Windows programs under Wine: a fresh Wine prefix on a private Xvfb
+display, our probe to read and drive the windows, the X server's own view of
+the pointer, and a program run.
 
-run_wine_tests.sh says which build to use (TOLVANE_WINE_*): the 32-bit product
-under wine32, or, on a machine that runs no 32-bit code, the x86_64 build of
-the same sources under wine64."""
+tests/e2e/wine/run_wine_tests.sh says which build to use (TOLVANE_WINE_*):
+the 32-bit product under wine32, or, on a machine that runs no 32-bit code,
+the x86_64 build of the same sources under wine64. The soak and the
+benchmarks give a session their own prefix, loader and build."""
 
-import ctypes
 import json
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-from lib.xsession import SCREEN, XSession  # noqa: E402
+from .display import SCREEN, XSession
+from .program import REPO, TITLE  # noqa: F401  (TITLE: the Wine tests take it from here)
+from .xlib import pointer_name
 
-REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 BIN = os.environ.get("TOLVANE_WINE_BIN", os.path.join(REPO, "build", "windows", "bin"))
 LOADER = os.environ.get("TOLVANE_WINE_LOADER", "wine")
 WINEARCH = os.environ.get("TOLVANE_WINEARCH", "win32")
 PRODUCT = os.environ.get("TOLVANE_PRODUCT_EXE", os.path.join(REPO, "build", "windows", "bin", "tolvane.exe"))
 PREFIX = os.environ.get("TOLVANE_WINE_PREFIX", os.path.join(REPO, "build", f"wine-prefix-{WINEARCH}"))
 
-TITLE = "Tolvane V1.0.1.0 ——购物最低价折扣，全场9.9元起包邮"
 MAIN_CLASS = "TolvaneWindow"
 
 # Wine takes the ANSI code page and the fonts of the user interface from the C
@@ -60,14 +58,16 @@ def _locale_available(name):
 
 
 class WineSession:
-    def __init__(self, locale=CHINESE_LOCALE):
+    def __init__(self, locale=CHINESE_LOCALE, prefix=PREFIX, loader=LOADER, arch=WINEARCH, bin_dir=BIN,
+                 env=None):
         if not _locale_available(locale):
             raise RuntimeError(f"the locale {locale} is not generated: run scripts/setup-windows-deps.sh")
         # A prefix for each locale: Wine records the locale's settings in it.
-        self.prefix = PREFIX if locale == CHINESE_LOCALE else f"{PREFIX}-{locale.split('.')[0].lower()}"
+        self.prefix = prefix if locale == CHINESE_LOCALE else f"{prefix}-{locale.split('.')[0].lower()}"
+        self.loader, self.bin = loader, bin_dir
         self.x = XSession(window_manager=False)
-        self.env = dict(self.x.env, WINEPREFIX=self.prefix, WINEARCH=WINEARCH, WINEDEBUG="-all",
-                        LC_ALL=locale, LANG=locale)
+        self.env = dict(self.x.env, WINEPREFIX=self.prefix, WINEARCH=arch, WINEDEBUG="-all",
+                        LC_ALL=locale, LANG=locale, **(env or {}))
         try:
             self._make_prefix()
         except BaseException:
@@ -78,12 +78,12 @@ class WineSession:
         shutil.rmtree(self.prefix, ignore_errors=True)
         # No Mono and no Gecko in the new prefix, and so no offer to download them.
         boot_env = dict(self.env, WINEDLLOVERRIDES="mscoree,mshtml=")
-        subprocess.run([LOADER, "wineboot", "-i"], env=boot_env, timeout=240, check=True,
+        subprocess.run([self.loader, "wineboot", "-i"], env=boot_env, timeout=240, check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with tempfile.NamedTemporaryFile("w", suffix=".reg", delete=False, encoding="ascii") as reg:
             reg.write(_registry_file())
         try:
-            subprocess.run([LOADER, "regedit", "/S", reg.name], env=boot_env, timeout=120, check=True,
+            subprocess.run([self.loader, "regedit", "/S", reg.name], env=boot_env, timeout=120, check=True,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
         finally:
@@ -120,7 +120,7 @@ class WineSession:
         # program of a server starts inherit its standard output and would
         # hold a pipe open long after the probe has ended.
         with tempfile.TemporaryFile() as output:
-            result = subprocess.run([LOADER, os.path.join(BIN, "probe.exe"), *map(str, args)],
+            result = subprocess.run([self.loader, os.path.join(self.bin, "probe.exe"), *map(str, args)],
                                     env=self.env, stdin=subprocess.DEVNULL, stdout=output,
                                     stderr=subprocess.DEVNULL, timeout=timeout)
             output.seek(0)
@@ -140,24 +140,28 @@ class WineSession:
                 children.setdefault(line["id"], line)
         return windows[0], children
 
-    def start(self, program, args=(), cwd=None):
-        return WineProgram(self, os.path.join(BIN, program), args, cwd)
+    def start(self, program, args=(), cwd=None, output=None):
+        return WineProgram(self, os.path.join(self.bin, program), args, cwd, output)
 
     def pointer_at(self, x, y):
-        """The X server's name for the pointer shown at a point of the screen."""
+        """The X server's name for the pointer shown at a point of the screen:
+        Wine shows the system pointers as the X cursor theme's (hand2, left_ptr)."""
         self.probe("pointer", x, y)
-        return x_pointer_name(self.x.display)
+        return pointer_name(self.x.display)
 
 
 class WineProgram:
-    def __init__(self, session, path, args, cwd):
-        # Started from a directory of its own, not the program's.
+    """A program started under a session's Wine, from a directory of its own,
+    not the program's; its output goes to output (a file) where given."""
+
+    def __init__(self, session, path, args=(), cwd=None, output=None):
         self.cwd = cwd or tempfile.mkdtemp(prefix="tolvane-wine-cwd-")
         env = dict(session.env)
         env.pop("WINEDLLOVERRIDES", None)  # the browser control gets Wine's HTML engine module
-        self.process = subprocess.Popen([LOADER, path, *args], cwd=self.cwd, env=env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen([session.loader, path, *args], cwd=self.cwd, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=output or subprocess.DEVNULL,
+                                        stderr=subprocess.STDOUT if output else subprocess.DEVNULL)
+        self.pid = self.process.pid
 
     def wait(self, timeout=30):
         """The exit code as Windows gives it (0 to 0xFFFFFFFF, from its low byte under Wine)."""
@@ -167,41 +171,6 @@ class WineProgram:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(10)
-
-
-class _CursorImage(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
-                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
-                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.c_void_p),
-                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
-
-
-def x_pointer_name(display):
-    """Wine shows the system pointers as the X cursor theme's (hand2, left_ptr)."""
-    try:
-        x11 = ctypes.CDLL("libX11.so.6")
-        xfixes = ctypes.CDLL("libXfixes.so.3")
-    except OSError:
-        return None
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
-    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
-    connection = x11.XOpenDisplay(display.encode())
-    if not connection:
-        return None
-    try:
-        image = xfixes.XFixesGetCursorImage(connection)
-        if not image:
-            return None
-        name = (image.contents.name or b"").decode()
-        shape = (image.contents.width, image.contents.height, image.contents.xhot, image.contents.yhot)
-        x11.XFree(image)
-        return name or repr(shape)
-    finally:
-        x11.XCloseDisplay(connection)
 
 
 def wait_for(condition, timeout=20, step=0.25):
