@@ -92,7 +92,11 @@ def _dump(pid, boxes):
     import pyatspi
 
     for application in pyatspi.Registry.getDesktop(0):
-        if application is not None and application.get_process_id() == pid:
+        try:
+            ours = application is not None and application.get_process_id() == pid
+        except Exception:  # an application that has just gone (an earlier test's program)
+            continue
+        if ours:
             print(json.dumps(_describe(application, pyatspi, boxes), ensure_ascii=False))
             return
 

@@ -65,7 +65,9 @@ class Startup(unittest.TestCase):
         """The network message as a screen reader finds it: its words, its
         buttons and any picture beside them."""
         tree = self.bus.tree(program.pid, ready=lambda tree: find(tree, role="alert"))
-        alert = find(tree, role="alert")[0] if tree else {"children": []}
+        alerts = find(tree, role="alert") if tree else []
+        self.assertTrue(alerts, f"no message box in the program's accessibility tree: {tree}")
+        alert = alerts[0]
         shown = [node for node in nodes(alert) if "showing" in node["states"]]
         return {"text": [node["name"] for node in shown if node["role"] == "label"],
                 # GTK's own label for OK, in English or in the user's Chinese.
@@ -121,22 +123,28 @@ class Startup(unittest.TestCase):
         for name, answers, requests, outcome in CASES:
             with self.subTest(name):
                 program = self.start(answers)
-                main = self.wait_window("Tolvane V1.0.1.0", program)
-                self.assertIsNotNone(main)
-                if outcome == "notice":
-                    self.assertIsNotNone(self.wait_window("有新版本啦……", program))
-                    left, top, _, _ = self.x.client_geometry(main)
-                    self.assertTrue(close_to(self.x.screenshot().pixel(left + 861, top + 12), BADGE_BLUE))
-                elif outcome == "message":
-                    self.assertIsNotNone(self.wait_window("信息：", program))
-                    self.assertEqual(self.message_box(program),
-                                     {"text": [NETWORK_MESSAGE], "buttons": ["OK"], "pictures": []})
-                else:
-                    time.sleep(2)
-                    self.assertIsNone(self.wait_window("信息：", program, timeout=0.5))
-                self.assertEqual(self.shop.requests(), requests)
-                program.kill()
-                self.shop.close()
+                # A failing case leaves no program or shop behind for the next.
+                try:
+                    self.check_outcome(program, outcome)
+                    self.assertEqual(self.shop.requests(), requests)
+                finally:
+                    program.kill()
+                    self.shop.close()
+
+    def check_outcome(self, program, outcome):
+        main = self.wait_window("Tolvane V1.0.1.0", program)
+        self.assertIsNotNone(main)
+        if outcome == "notice":
+            self.assertIsNotNone(self.wait_window("有新版本啦……", program))
+            left, top, _, _ = self.x.client_geometry(main)
+            self.assertTrue(close_to(self.x.screenshot().pixel(left + 861, top + 12), BADGE_BLUE))
+        elif outcome == "message":
+            self.assertIsNotNone(self.wait_window("信息：", program))
+            self.assertEqual(self.message_box(program),
+                             {"text": [NETWORK_MESSAGE], "buttons": ["OK"], "pictures": []})
+        else:
+            time.sleep(2)
+            self.assertIsNone(self.wait_window("信息：", program, timeout=0.5))
 
     def test_first_start_makes_the_shortcut_and_a_later_one_does_not(self):
         program = self.start()
