@@ -29,7 +29,7 @@ struct WindowRecord {
   WindowDesign design;
   Bindings bindings;
   std::map<std::string, GtkWidget*> controls;  // by control name
-  GtkWidget* browser = nullptr;                // the WebKitWebView, if any
+  GtkWidget* browser = nullptr;                // the browser control's frame, if any
   bool enabled = true;
 };
 
@@ -60,7 +60,11 @@ void UnloadLibraries();
 GtkWidget* CreatePictureBox(const ControlDesign& design);
 GtkWidget* CreateTransparentLabel(const ControlDesign& design);
 GtkWidget* CreateGroupBox(const ControlDesign& design);
-GtkWidget* CreateBrowser(const ControlDesign& design, GtkWidget** web_view);
+GtkWidget* CreateBrowser(const ControlDesign& design);
+// The browser control's WebKitWebView, made now if it was not yet.
+GtkWidget* BrowserWebView(GtkWidget* browser);
+// nullptr until the view has been made.
+GtkWidget* BrowserWebViewIfMade(GtkWidget* browser);
 GtkWidget* CreateEditBox(const ControlDesign& design);
 GtkWidget* CreatePushButton(const ControlDesign& design);
 

@@ -136,15 +136,15 @@ gboolean OnFocusIn(GtkWidget* window, GdkEvent*, gpointer) {
   if (record && record->design.focus_control) {
     if (GtkWidget* target = gtk::FindControl(record->id, record->design.focus_control)) {
       // The focus goes to the widget that takes keys: the web view inside the
-      // browser's frame, the text view inside the edit box's scroller.
+      // browser's frame (once it is made), the text view inside the edit
+      // box's scroller.
       GtkWidget* focusable = target;
-      if (record->browser && target != record->browser &&
-          gtk_widget_is_ancestor(record->browser, target)) {
-        focusable = record->browser;
+      if (target == record->browser) {
+        focusable = gtk::BrowserWebViewIfMade(record->browser);
       } else if (GTK_IS_SCROLLED_WINDOW(target)) {
         focusable = gtk_bin_get_child(GTK_BIN(target));
       }
-      if (!gtk_widget_has_focus(focusable)) gtk_widget_grab_focus(focusable);
+      if (focusable && !gtk_widget_has_focus(focusable)) gtk_widget_grab_focus(focusable);
     }
   }
   return FALSE;
@@ -156,7 +156,7 @@ void OnDestroy(GtkWidget* window, gpointer) {
   if (auto listener = gtk::DestroyedListener()) listener();
 }
 
-GtkWidget* BuildControl(const ControlDesign& control, GtkWidget** web_view) {
+GtkWidget* BuildControl(const ControlDesign& control) {
   switch (control.kind) {
     case ControlKind::PictureBox:
       return gtk::CreatePictureBox(control);
@@ -165,7 +165,7 @@ GtkWidget* BuildControl(const ControlDesign& control, GtkWidget** web_view) {
     case ControlKind::GroupBox:
       return gtk::CreateGroupBox(control);
     case ControlKind::WebBrowser:
-      return gtk::CreateBrowser(control, web_view);
+      return gtk::CreateBrowser(control);
     case ControlKind::EditBox:
       return gtk::CreateEditBox(control);
     case ControlKind::PushButton:
@@ -275,10 +275,9 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
     return (a->parent == nullptr) > (b->parent == nullptr);
   });
   for (const ControlDesign* control : order) {
-    GtkWidget* web_view = nullptr;
-    GtkWidget* widget = BuildControl(*control, &web_view);
+    GtkWidget* widget = BuildControl(*control);
     if (!widget) continue;
-    if (web_view) record.browser = web_view;
+    if (control->kind == ControlKind::WebBrowser) record.browser = widget;
     gtk_widget_set_size_request(widget, control->width, control->height);
     if (control->parent) {
       gtk_fixed_put(GTK_FIXED(record.controls[control->parent]), widget, control->left,
