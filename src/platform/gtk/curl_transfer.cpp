@@ -130,11 +130,11 @@ bool CurlTransfer::Read(char* buffer, std::size_t size, std::size_t& bytes_read)
     paused_ = false;
     curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held-back bytes at once
   }
-  DriveUntil([this] { return reader_.got > 0; });
+  DriveUntil([this] { return reader_.got > 0 || HasPending(); });
   bytes_read = reader_.got;
   reader_ = {};
   if (out_of_memory_) throw std::bad_alloc();
-  if (bytes_read > 0) return true;
+  if (bytes_read > 0 || HasPending()) return true;
   return result_ == CURLE_OK;  // the end of the body, or a broken transfer
 }
 
