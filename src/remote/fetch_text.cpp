@@ -1,7 +1,6 @@
 #include "remote/fetch_text.h"
 
 #include <algorithm>
-#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -37,18 +36,22 @@ std::optional<std::string_view> ContentLength(http::Handle request,
   return std::string_view(value, length);
 }
 
-// Room for the announced body up front: growing to it piece by piece costs a
-// copy and fresh pages at every step. The announcement may lie, so it is only a
-// hint, and a body that needs more still grows.
-void ReserveFor(Text& body, std::optional<std::string_view> content_length) {
+// Room for the announced body up front, and for the read that finds its end:
+// growing to it piece by piece costs a copy and fresh pages at every step. The
+// announcement may lie, so it is only a hint, and a body that needs more still
+// grows.
+void ReserveFor(Text& body, std::optional<std::string_view> content_length, std::size_t read_size) {
   if (!content_length || content_length->size() > kLongestContentLength) return;
   const long long announced = DecimalValue(*content_length);
   if (announced <= 0) return;
   try {
-    body.reserve(static_cast<std::size_t>(std::min(announced, kMostReserved)));
+    body.reserve(static_cast<std::size_t>(std::min(announced, kMostReserved)) + read_size);
   } catch (const std::bad_alloc&) {
+    return;
   } catch (const std::length_error&) {
+    return;
   }
+  http::AdviseBodyMemory(body.data(), body.capacity());
 }
 
 // Reads until a read gives nothing or fails: either way what came is the body,
@@ -58,13 +61,15 @@ Text ReadBody(http::Handle request) {
   char value[kContentLengthRoom];
   const auto content_length = ContentLength(request, value);
   const std::size_t read_size = ReadSize(content_length);
-  const auto piece = std::make_unique_for_overwrite<char[]>(read_size);
   Text body;
-  ReserveFor(body, content_length);
+  ReserveFor(body, content_length, read_size);
   for (;;) {
+    // Each read goes straight to the end of the body: no copy through a piece.
+    const std::size_t at = body.size();
+    body.resize(at + read_size);
     std::size_t got = 0;
-    const bool more = http::Read(request, piece.get(), read_size, got);
-    body.append(piece.get(), std::min(got, read_size));
+    const bool more = http::Read(request, body.data() + at, read_size, got);
+    body.resize(at + std::min(got, read_size));
     if (body.size() > kLongestBody) return {};
     if (!more || got == 0) return body;
   }

@@ -148,7 +148,7 @@ class WindowRegistry {
   // destruction of one may take others (their handlers run): those are not
   // destroyed again.
   template <typename DestroyNative>
-  void DestroyAll(DestroyNative destroy) {
+  void DestroyEveryWindow(DestroyNative destroy) {
     std::vector<WindowId> ids;
     for (const auto& [id, record] : records_) ids.push_back(id);
     for (WindowId id : ids)

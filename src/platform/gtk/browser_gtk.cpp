@@ -127,14 +127,19 @@ void RefuseDownloads(WebKitWebView* web_view) {
                    nullptr);
 }
 
-}  // namespace
+// What the web view is made from, kept on the frame until it is made.
+struct ViewPlan {
+  int width = 0;
+  int height = 0;
+  bool silent = false;
+  std::string accessible_name;
+};
 
-GtkWidget* CreateBrowser(const ControlDesign& design) {
-  GtkWidget* frame = gtk_fixed_new();
-  gtk_widget_set_has_window(frame, TRUE);
-  gtk_widget_set_app_paintable(frame, TRUE);
-  g_signal_connect(frame, "draw", G_CALLBACK(DrawRaisedBorder), nullptr);
+constexpr const char* kPlan = "tolvane-view-plan";
+constexpr const char* kWebView = "tolvane-web-view";
 
+GtkWidget* MakeWebView(GtkWidget* frame) {
+  auto* plan = static_cast<ViewPlan*>(g_object_get_data(G_OBJECT(frame), kPlan));
   EnableWebSandboxWhereAvailable();
   GtkWidget* web_view = webkit_web_view_new();
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(web_view));
@@ -144,25 +149,83 @@ GtkWidget* CreateBrowser(const ControlDesign& design) {
   // Offline has no WebKit counterpart (and would keep live pages from loading);
   // RegisterAsBrowser has none either. Dropped links and files load in the view,
   // which is WebKit's own behaviour.
-  if (design.browser.silent) MakeSilent(WEBKIT_WEB_VIEW(web_view));
+  if (plan->silent) MakeSilent(WEBKIT_WEB_VIEW(web_view));
   KeepInsideTheControl(WEBKIT_WEB_VIEW(web_view));
   RefuseDownloads(WEBKIT_WEB_VIEW(web_view));
-  gtk_widget_set_size_request(web_view, design.width - 2 * kBorder, design.height - 2 * kBorder);
-  gtk_fixed_put(GTK_FIXED(frame), web_view, kBorder, kBorder);
+  gtk_widget_set_size_request(web_view, plan->width - 2 * kBorder, plan->height - 2 * kBorder);
   gtk_widget_set_can_focus(web_view, TRUE);
-  if (!design.accessible_name.empty()) {
-    atk_object_set_name(gtk_widget_get_accessible(web_view),
-                        ToUtf8(design.accessible_name).c_str());
-  }
-  gtk_widget_show(web_view);
+  if (!plan->accessible_name.empty())
+    atk_object_set_name(gtk_widget_get_accessible(web_view), plan->accessible_name.c_str());
   g_object_set_data(G_OBJECT(web_view), "tolvane-navigated", GINT_TO_POINTER(0));
-  StartWebProcessEarly(WEBKIT_WEB_VIEW(web_view));
-  g_object_set_data(G_OBJECT(frame), "tolvane-web-view", web_view);
+  g_object_set_data(G_OBJECT(frame), kWebView, web_view);
+  PrepareWebView(WEBKIT_WEB_VIEW(web_view));
+  gtk_fixed_put(GTK_FIXED(frame), web_view, kBorder, kBorder);
+  gtk_widget_show(web_view);
+  // The focus the window keeps for its browser goes to the view.
+  GtkWidget* toplevel = gtk_widget_get_toplevel(frame);
+  if (GTK_IS_WINDOW(toplevel) && gtk_window_is_active(GTK_WINDOW(toplevel)) &&
+      !gtk_window_get_focus(GTK_WINDOW(toplevel)))
+    gtk_widget_grab_focus(web_view);
+  return web_view;
+}
+
+// Once the window has been painted (a round trip later the window system has
+// drawn it): WebKit's part of the start (its libraries' set-up, the web
+// context, the network process, then the web process) comes after the window
+// and its tiles are on the screen, and before the start goes on to what blocks.
+void OnAfterPaint(GdkFrameClock* clock, gpointer frame) {
+  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&OnAfterPaint), frame);
+  if (!g_object_get_data(G_OBJECT(frame), kWebView) && gtk_widget_get_realized(GTK_WIDGET(frame))) {
+    gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(frame)));
+    StartWebProcess(WEBKIT_WEB_VIEW(MakeWebView(GTK_WIDGET(frame))));
+  }
+  g_object_unref(frame);
+}
+
+void OnFirstMap(GtkWidget* frame, gpointer) {
+  g_signal_handlers_disconnect_by_func(frame, reinterpret_cast<gpointer>(&OnFirstMap), nullptr);
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(frame);
+  if (!clock) return;  // made at the first use
+  // Held until the frame comes: the window may be destroyed before it does.
+  g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), g_object_ref(frame));
+}
+
+// Until its view is made, the browser shows the white of an empty page.
+gboolean DrawEmptyPage(GtkWidget* frame, cairo_t* cr, gpointer) {
+  if (g_object_get_data(G_OBJECT(frame), kWebView)) return FALSE;
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_rectangle(cr, kBorder, kBorder, gtk_widget_get_allocated_width(frame) - 2 * kBorder,
+                  gtk_widget_get_allocated_height(frame) - 2 * kBorder);
+  cairo_fill(cr);
+  return FALSE;
+}
+
+}  // namespace
+
+// The frame is made with the window; its web view once the window is on the
+// screen, or at its first use if that comes sooner.
+GtkWidget* CreateBrowser(const ControlDesign& design) {
+  GtkWidget* frame = gtk_fixed_new();
+  gtk_widget_set_has_window(frame, TRUE);
+  gtk_widget_set_app_paintable(frame, TRUE);
+  g_signal_connect(frame, "draw", G_CALLBACK(DrawRaisedBorder), nullptr);
+  g_signal_connect_after(frame, "draw", G_CALLBACK(DrawEmptyPage), nullptr);
+  auto* plan = new ViewPlan{design.width, design.height, design.browser.silent,
+                            ToUtf8(design.accessible_name)};
+  g_object_set_data_full(G_OBJECT(frame), kPlan, plan,
+                         [](gpointer data) { delete static_cast<ViewPlan*>(data); });
+  g_signal_connect(frame, "map", G_CALLBACK(OnFirstMap), nullptr);
   return frame;
 }
 
-GtkWidget* WebViewOf(GtkWidget* browser) {
-  return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(browser), "tolvane-web-view"));
+GtkWidget* BrowserWebView(GtkWidget* browser) {
+  if (auto* view = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(browser), kWebView)))
+    return view;
+  return MakeWebView(browser);
+}
+
+GtkWidget* BrowserWebViewIfMade(GtkWidget* browser) {
+  return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(browser), kWebView));
 }
 
 }  // namespace gtk
@@ -174,17 +237,19 @@ void BrowserNavigate(WindowId window, const char* /*control*/, const Text& url) 
   // WebKit does not complete an address without a scheme; the Windows control
   // loads it as the http address of that host.
   if (!address.empty() && address.find("://") == std::string::npos) address = "http://" + address;
-  g_object_set_data(G_OBJECT(record->browser), "tolvane-navigated", GINT_TO_POINTER(1));
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(record->browser), address.c_str());
+  GtkWidget* web_view = gtk::BrowserWebView(record->browser);
+  g_object_set_data(G_OBJECT(web_view), "tolvane-navigated", GINT_TO_POINTER(1));
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), address.c_str());
 }
 
 ReadyState BrowserReadyState(WindowId window, const char* /*control*/) {
   gtk::WindowRecord* record = gtk::Windows().Find(window);
   if (!record || !record->browser) return ReadyState::Uninitialized;
-  if (!g_object_get_data(G_OBJECT(record->browser), "tolvane-navigated"))
+  GtkWidget* web_view = gtk::BrowserWebViewIfMade(record->browser);
+  if (!web_view || !g_object_get_data(G_OBJECT(web_view), "tolvane-navigated"))
     return ReadyState::Uninitialized;
-  return webkit_web_view_is_loading(WEBKIT_WEB_VIEW(record->browser)) ? ReadyState::Loading
-                                                                      : ReadyState::Complete;
+  return webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view)) ? ReadyState::Loading
+                                                               : ReadyState::Complete;
 }
 
 }  // namespace platform

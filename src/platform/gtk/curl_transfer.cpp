@@ -113,14 +113,6 @@ bool CurlTransfer::Start(std::string_view header_block) {
 bool CurlTransfer::Read(char* buffer, std::size_t size, std::size_t& bytes_read) {
   bytes_read = 0;
   if (!multi_) return false;
-  if (!HasPending()) {
-    if (paused_ && !done_) {
-      paused_ = false;
-      curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held-back bytes at once
-    }
-    DriveUntil([this] { return HasPending(); });
-  }
-  if (out_of_memory_) throw std::bad_alloc();
   if (HasPending()) {
     bytes_read = std::min(size, pending_.size() - pending_at_);
     std::memcpy(buffer, pending_.data() + pending_at_, bytes_read);
@@ -131,6 +123,18 @@ bool CurlTransfer::Read(char* buffer, std::size_t size, std::size_t& bytes_read)
     }
     return true;
   }
+  // Nothing is waiting: what arrives now goes straight into the reader's
+  // buffer, and only what does not fit waits in pending_.
+  reader_ = {buffer, size, 0};
+  if (paused_ && !done_) {
+    paused_ = false;
+    curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held-back bytes at once
+  }
+  DriveUntil([this] { return reader_.got > 0 || HasPending(); });
+  bytes_read = reader_.got;
+  reader_ = {};
+  if (out_of_memory_) throw std::bad_alloc();
+  if (bytes_read > 0 || HasPending()) return true;
   return result_ == CURLE_OK;  // the end of the body, or a broken transfer
 }
 
@@ -203,12 +207,21 @@ void CurlTransfer::HeaderLine(std::string_view line) {
 std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
   auto& transfer = *static_cast<CurlTransfer*>(self);
   transfer.HeadersDone();
-  if (transfer.pending_.size() - transfer.pending_at_ >= kMostPending) {
+  std::size_t length = size * count;
+  Reader& reader = transfer.reader_;
+  if (reader.room > reader.got) {
+    const std::size_t taken = std::min(length, reader.room - reader.got);
+    std::memcpy(reader.buffer + reader.got, data, taken);
+    reader.got += taken;
+    data += taken;
+    length -= taken;
+    if (length == 0) return size * count;
+  } else if (transfer.pending_.size() - transfer.pending_at_ >= kMostPending) {
     transfer.paused_ = true;  // libcurl keeps these bytes and offers them again
     return CURL_WRITEFUNC_PAUSE;
   }
   try {
-    transfer.pending_.insert(transfer.pending_.end(), data, data + size * count);
+    transfer.pending_.insert(transfer.pending_.end(), data, data + length);
   } catch (...) {
     transfer.out_of_memory_ = true;
     return 0;

@@ -66,6 +66,13 @@ class CurlTransfer {
   bool no_cache_ = false;
   std::optional<Clock::time_point> deadline_;
 
+  // The buffer of the read under way, while it waits for the body.
+  struct Reader {
+    char* buffer = nullptr;
+    std::size_t room = 0;
+    std::size_t got = 0;
+  };
+  Reader reader_;
   std::vector<char> pending_;  // arrived, not yet read
   std::size_t pending_at_ = 0;
   bool paused_ = false;

@@ -91,6 +91,17 @@ std::optional<std::string> CurlProxy(const Proxies& proxies) {
 
 }  // namespace
 
+void PrepareDesktopProxy() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    try {
+      // GIO makes its resolver once; a lookup made meanwhile waits for it.
+      std::thread([] { g_proxy_resolver_get_default(); }).detach();
+    } catch (const std::system_error&) {
+    }
+  });
+}
+
 bool UseDesktopProxy(CURL* easy, const std::string& url,
                      std::optional<Clock::time_point> deadline) {
   Clock::time_point until = Clock::now() + kMostLookupWait;

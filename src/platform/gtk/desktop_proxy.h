@@ -11,6 +11,11 @@
 
 namespace platform::gtk {
 
+// Starts making GIO's resolver on a thread of its own (it loads the desktop's
+// proxy modules, the longest step of a first request), so that the client's
+// own preparations go on meanwhile. Asks nothing of the network.
+void PrepareDesktopProxy();
+
 // Tells libcurl the resolver's answer for url: direct, or a proxy with its
 // scheme; libcurl then reads no proxy variable of its own. False when the
 // resolver gives no usable answer by the deadline (or within its own bound):

@@ -26,7 +26,7 @@ inline constexpr double kButtonFace[3] = {240 / 255.0, 240 / 255.0, 240 / 255.0}
 // The window's GtkWindow, its controls' widgets, and what only GTK needs.
 struct WindowRecord : RegisteredWindow<GtkWidget*> {
   GtkWidget* client = nullptr;   // the GtkLayout of the client area
-  GtkWidget* browser = nullptr;  // the WebKitWebView, if any
+  GtkWidget* browser = nullptr;  // the browser control's frame, if any
   bool enabled = true;
 };
 
@@ -54,8 +54,10 @@ GtkWidget* CreatePictureBox(const ControlDesign& design);
 GtkWidget* CreateTransparentLabel(const ControlDesign& design);
 GtkWidget* CreateGroupBox(const ControlDesign& design);
 GtkWidget* CreateBrowser(const ControlDesign& design);
-// The WebKitWebView inside what CreateBrowser built.
-GtkWidget* WebViewOf(GtkWidget* browser);
+// The browser control's WebKitWebView, made now if it was not yet.
+GtkWidget* BrowserWebView(GtkWidget* browser);
+// nullptr until the view has been made.
+GtkWidget* BrowserWebViewIfMade(GtkWidget* browser);
 GtkWidget* CreateEditBox(const ControlDesign& design);
 GtkWidget* CreatePushButton(const ControlDesign& design);
 

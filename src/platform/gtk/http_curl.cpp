@@ -3,14 +3,18 @@
 // does, it touches no network); a request is one curl transfer, driven through
 // the multi interface so that the body can be handed out as it arrives.
 #include <curl/curl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/common/url.h"
 #include "platform/gtk/curl_transfer.h"
+#include "platform/gtk/desktop_proxy.h"
 #include "platform/http.h"
 #include "platform/http_time_limits.h"
 
@@ -80,6 +84,7 @@ bool CanonicalizeUrl(const Text& url, Text& canonical) { return url::Canonicaliz
 bool CrackUrl(const Text& url, UrlParts& parts) { return url::Split(url, parts); }
 
 Handle OpenClient(const Text& agent) {
+  gtk::PrepareDesktopProxy();
   if (!InitializeCurlOnce()) return nullptr;
   CURLSH* share = curl_share_init();
   if (!share) return nullptr;
@@ -168,5 +173,23 @@ bool Read(Handle request, char* buffer, std::size_t size, std::size_t& bytes_rea
 }
 
 void Close(Handle handle) { delete handle; }
+
+// A body of megabytes written into fresh memory page by page takes a fault for
+// each 4 KiB page, each costing more than copying the page. Transparent huge
+// pages take one for every 2 MiB, and the pages the range has at its ends are
+// all made in one call. Both are hints a kernel may not know.
+void AdviseBodyMemory(char* data, std::size_t size) {
+  constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
+#endif
+  if (size < kHugePage) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (end <= start) return;
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
 
 }  // namespace platform::http

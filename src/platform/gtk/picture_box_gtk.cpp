@@ -1,9 +1,14 @@
-// Picture boxes: a still PNG decoded by our own libpng code, or a GIF played
-// by GdkPixbufAnimation; drawn at natural size from the top left corner and
-// clipped at the box, the rest filled with the box's background colour.
+// Picture boxes: a still PNG decoded by our own libpng code, or a GIF whose
+// frames gdk-pixbuf composes; drawn at natural size from the top left corner
+// and clipped at the box, the rest filled with the box's background colour.
+#include <gdk/gdkx.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/gtk/animation_frames_gtk.h"
 
 #include "platform/common/png_image.h"
 #include "platform/gtk/gtk_internal.h"
@@ -16,13 +21,20 @@ namespace {
 struct PictureBox {
   Color background;
   cairo_surface_t* still = nullptr;
+  // Until the box is first drawn: a box that is never shown costs nothing more.
   GdkPixbufAnimation* animation = nullptr;
-  GdkPixbufAnimationIter* frame = nullptr;
+  std::vector<AnimationFrame> frames;
+  // The frames made into surfaces of the window's own kind at the first
+  // drawing (on X, pictures kept by the server): each tick of the animation
+  // is then one copy, with no composing, converting or uploading.
+  std::vector<cairo_surface_t*> frame_surfaces;
+  std::size_t shown = 0;
   guint timer = 0;
 
   ~PictureBox() {
     if (timer) g_source_remove(timer);
-    if (frame) g_object_unref(frame);
+    for (cairo_surface_t* surface : frame_surfaces) cairo_surface_destroy(surface);
+    FreeAnimationFrames(frames);
     if (animation) g_object_unref(animation);
     if (still) cairo_surface_destroy(still);
   }
@@ -59,16 +71,36 @@ gboolean AdvanceFrame(gpointer data) {
   auto* widget = static_cast<GtkWidget*>(data);
   auto* box = static_cast<PictureBox*>(g_object_get_data(G_OBJECT(widget), "tolvane-picture"));
   box->timer = 0;
-  gdk_pixbuf_animation_iter_advance(box->frame, nullptr);
+  box->shown = (box->shown + 1) % box->frames.size();
   gtk_widget_queue_draw(widget);
   ScheduleNextFrame(widget, box);
   return G_SOURCE_REMOVE;
 }
 
+// At the delay of the frame shown, the animation's own pace.
 void ScheduleNextFrame(GtkWidget* widget, PictureBox* box) {
-  if (!box->frame || box->timer || !gtk_widget_get_mapped(widget)) return;
-  const int delay = gdk_pixbuf_animation_iter_get_delay_time(box->frame);
+  if (box->frames.size() < 2 || box->timer || !gtk_widget_get_mapped(widget)) return;
+  const int delay = box->frames[box->shown].delay_ms;
   if (delay >= 0) box->timer = g_timeout_add(static_cast<guint>(delay), AdvanceFrame, widget);
+}
+
+void MakeFrameSurfaces(GtkWidget* widget, PictureBox* box) {
+  box->frames = TakeAnimationFrames(box->animation);
+  g_clear_object(&box->animation);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  for (AnimationFrame& frame : box->frames) {
+    const int width = gdk_pixbuf_get_width(frame.picture);
+    const int height = gdk_pixbuf_get_height(frame.picture);
+    cairo_surface_t* surface =
+        gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gdk_cairo_set_source_pixbuf(cr, frame.picture, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    box->frame_surfaces.push_back(surface);
+    g_clear_object(&frame.picture);  // the surface is all that is drawn
+  }
 }
 
 gboolean Draw(GtkWidget* widget, cairo_t* cr, gpointer) {
@@ -78,9 +110,15 @@ gboolean Draw(GtkWidget* widget, cairo_t* cr, gpointer) {
   if (box->still) {
     cairo_set_source_surface(cr, box->still, 0, 0);
     cairo_paint(cr);
-  } else if (box->frame) {
-    gdk_cairo_set_source_pixbuf(cr, gdk_pixbuf_animation_iter_get_pixbuf(box->frame), 0, 0);
-    cairo_paint(cr);
+  } else if (box->animation || !box->frames.empty()) {
+    if (box->animation) {
+      MakeFrameSurfaces(widget, box);
+      ScheduleNextFrame(widget, box);  // the map came before the frames did
+    }
+    if (!box->frame_surfaces.empty()) {
+      cairo_set_source_surface(cr, box->frame_surfaces[box->shown], 0, 0);
+      cairo_paint(cr);
+    }
   }
   return FALSE;
 }
@@ -93,13 +131,12 @@ GtkWidget* CreatePictureBox(const ControlDesign& design) {
     const std::string path = AssetPath(design.image);
     if (EndsWith(path, ".gif")) {
       box->animation = gdk_pixbuf_animation_new_from_file(path.c_str(), nullptr);
-      if (box->animation) box->frame = gdk_pixbuf_animation_get_iter(box->animation, nullptr);
     } else {
       RgbaImage image;
       if (DecodePngFile(path, image)) box->still = SurfaceFromRgba(image);
     }
     // A missing or broken image leaves the box in its background colour.
-    if (!box->still && !box->frame) g_printerr("tolvane: cannot read image %s\n", path.c_str());
+    if (!box->still && !box->animation) g_printerr("tolvane: cannot read image %s\n", path.c_str());
   }
 
   // A fixed with its own window: it can hold children (the badge's label) and
@@ -114,6 +151,15 @@ GtkWidget* CreatePictureBox(const ControlDesign& design) {
   if (!design.accessible_name.empty()) {
     atk_object_set_name(gtk_widget_get_accessible(widget), ToUtf8(design.accessible_name).c_str());
   }
+  // On X an animation's box is a window of the server's own: a new frame then
+  // repaints the box alone, not the window and the browser under it. (A
+  // Wayland compositor gets one surface a window, as GTK makes it.)
+  if (box->animation)
+    g_signal_connect_after(widget, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                             if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(w)))
+                               gdk_window_ensure_native(gtk_widget_get_window(w));
+                           }),
+                           nullptr);
   // The animation runs only while the box is on the screen.
   g_signal_connect(
       widget, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {

@@ -21,7 +21,7 @@ void InitializeUiThread() {
 void CreateOwnerWindow() { gtk::Owner() = gtk_window_new(GTK_WINDOW_TOPLEVEL); }
 
 void ReleaseAll() {
-  gtk::Windows().DestroyAll(gtk_widget_destroy);
+  gtk::Windows().DestroyEveryWindow(gtk_widget_destroy);
   if (gtk::Owner()) {
     gtk_widget_destroy(gtk::Owner());
     gtk::Owner() = nullptr;

@@ -1,16 +1,16 @@
 // WebKit starts a web process (bubblewrap, the D-Bus proxy, WebKit's own
 // start-up) only when a page first needs one, and starting it costs more than
 // everything the start does before its first page. So the browser's process
-// is asked for as soon as MainWindow has been painted, by running a script
+// is asked for as soon as its view is made (once MainWindow has been painted), by running a script
 // that cannot parse in the browser's blank document: that loads nothing,
 // sends nothing, adds nothing to the history and leaves the ready state
 // alone, and since the script has no value, the program makes no JavaScript
 // engine of its own to receive one. The shortcut and the status fetch then go
 // on while the process starts, and the first navigation finds it ready.
 //
-// Asked for earlier, the launch would hold up the window: WebKit spends a
-// good part of it on this thread (most of it loading and starting the
-// graphics driver), and the rest keeps the other processor busy.
+// Asked for before the window is on the screen, the launch would hold it up:
+// WebKit spends a good part of it on this thread (most of it loading and
+// starting the graphics driver), and the rest keeps the other processor busy.
 #include "platform/gtk/webkit_start_gtk.h"
 
 #include "platform/browser_events.h"
@@ -57,28 +57,6 @@ void LaunchWebProcess(WebKitWebView* web_view) {
   TraceStart("web process launched");
 }
 
-// After-paint comes once the frame's drawing has been handed to the window
-// system. The launch keeps both processors busy for a while, so the window
-// system is first given the time to put the frame on the screen (a round
-// trip: it has drawn everything once it answers).
-void OnAfterPaint(GdkFrameClock* clock, gpointer web_view) {
-  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&OnAfterPaint), web_view);
-  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(web_view)));
-  LaunchWebProcess(WEBKIT_WEB_VIEW(web_view));
-  g_object_unref(web_view);
-}
-
-void OnFirstMap(GtkWidget* web_view, gpointer) {
-  g_signal_handlers_disconnect_by_func(web_view, reinterpret_cast<gpointer>(&OnFirstMap), nullptr);
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(web_view);
-  if (!clock) {
-    LaunchWebProcess(WEBKIT_WEB_VIEW(web_view));
-    return;
-  }
-  // Held until the frame comes: the window may be destroyed before it does.
-  g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), g_object_ref(web_view));
-}
-
 // A client of one shop never goes back: there is no back button, so a page
 // left behind is not kept alive for a return. A moderate cache keeps what the
 // shop's pages share (style sheets, scripts, pictures) without holding all a
@@ -114,13 +92,14 @@ void TraceLoads(WebKitWebView* web_view) {
 
 }  // namespace
 
-void StartWebProcessEarly(WebKitWebView* web_view) {
+void PrepareWebView(WebKitWebView* web_view) {
   TraceStart("browser created");
   SetForOneSite(web_view);
   if (StartTraceOn()) TraceLoads(web_view);
   g_signal_connect(web_view, "draw", G_CALLBACK(DrawWhileStarting), nullptr);
-  g_signal_connect(web_view, "map", G_CALLBACK(OnFirstMap), nullptr);
 }
+
+void StartWebProcess(WebKitWebView* web_view) { LaunchWebProcess(web_view); }
 
 }  // namespace platform::gtk
 

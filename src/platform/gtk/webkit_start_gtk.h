@@ -6,9 +6,9 @@
 
 namespace platform::gtk {
 
-// On the new browser, before anything is shown in it: its settings, and its
-// web process asked for as soon as its window has been painted, rather than
-// at the first page.
-void StartWebProcessEarly(WebKitWebView* web_view);
+// On the new view, before anything is shown in it: its settings.
+void PrepareWebView(WebKitWebView* web_view);
+// Asks for the view's web process now, rather than at the first page.
+void StartWebProcess(WebKitWebView* web_view);
 
 }  // namespace platform::gtk

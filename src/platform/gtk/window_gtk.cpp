@@ -98,15 +98,15 @@ gboolean OnFocusIn(GtkWidget* window, GdkEvent*, gpointer) {
   if (record && record->design.focus_control) {
     if (GtkWidget* target = gtk::Windows().FindControl(record->id, record->design.focus_control)) {
       // The focus goes to the widget that takes keys: the web view inside the
-      // browser's frame, the text view inside the edit box's scroller.
+      // browser's frame (once it is made), the text view inside the edit
+      // box's scroller.
       GtkWidget* focusable = target;
-      if (record->browser && target != record->browser &&
-          gtk_widget_is_ancestor(record->browser, target)) {
-        focusable = record->browser;
+      if (target == record->browser) {
+        focusable = gtk::BrowserWebViewIfMade(record->browser);
       } else if (GTK_IS_SCROLLED_WINDOW(target)) {
         focusable = gtk_bin_get_child(GTK_BIN(target));
       }
-      if (!gtk_widget_has_focus(focusable)) gtk_widget_grab_focus(focusable);
+      if (focusable && !gtk_widget_has_focus(focusable)) gtk_widget_grab_focus(focusable);
     }
   }
   return FALSE;
@@ -228,7 +228,7 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
   for (const ControlDesign* control : order) {
     GtkWidget* widget = BuildControl(*control);
     if (!widget) continue;
-    if (control->kind == ControlKind::WebBrowser) record.browser = gtk::WebViewOf(widget);
+    if (control->kind == ControlKind::WebBrowser) record.browser = widget;
     gtk_widget_set_size_request(widget, control->width, control->height);
     if (control->parent) {
       gtk_fixed_put(GTK_FIXED(record.controls[control->parent]), widget, control->left,

@@ -271,4 +271,7 @@ void Close(Handle handle) {
   if (exchange) Release(exchange);
 }
 
+// Windows gives a process's heap no larger pages on request.
+void AdviseBodyMemory(char*, std::size_t) {}
+
 }  // namespace platform::http

@@ -86,7 +86,7 @@ void CreateOwnerWindow() {
 }
 
 void ReleaseAll() {
-  win32::Windows().DestroyAll([](HWND window) { ::DestroyWindow(window); });
+  win32::Windows().DestroyEveryWindow([](HWND window) { ::DestroyWindow(window); });
   if (HWND owner = win32::Owner()) {
     DropQueuedTasks(owner);
     ::DestroyWindow(owner);

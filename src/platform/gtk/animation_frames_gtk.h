@@ -1,0 +1,23 @@
+// The pictures of an animation (a GIF), taken out of gdk-pixbuf once so that
+// playing it composes nothing.
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <vector>
+
+namespace platform::gtk {
+
+struct AnimationFrame {
+  GdkPixbuf* picture = nullptr;  // owned; may be let go once drawn elsewhere
+  int delay_ms = -1;             // -1: the animation stops at this frame
+};
+
+// One round of the animation, each frame whole (composed over the ones before
+// it as the format says). Played in a loop, the frames show what gdk-pixbuf's
+// own iterator shows; an animation that stops ends with a frame of delay -1.
+std::vector<AnimationFrame> TakeAnimationFrames(GdkPixbufAnimation* animation);
+
+void FreeAnimationFrames(std::vector<AnimationFrame>& frames);
+
+}  // namespace platform::gtk
