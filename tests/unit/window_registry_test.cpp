@@ -141,7 +141,7 @@ TEST_F(WindowRegistryTest, DestroyingAllDestroysEachWindowOnceOldestFirst) {
   const WindowId third = Add({});
   std::vector<int> destroyed;
   // The first one's destruction takes the second with it.
-  registry_.DestroyAll([&](int handle) {
+  registry_.DestroyEveryWindow([&](int handle) {
     destroyed.push_back(handle);
     registry_.Destroyed(handle / 10);
     if (handle / 10 == first) registry_.Destroyed(second);
