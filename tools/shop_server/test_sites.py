@@ -177,25 +177,19 @@ class SitesTest(unittest.TestCase):
 
     def test_keep_alive(self):
         port = self.server.shop
-        one = f"GET /1.txt HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode()
-        with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-            s.sendall(one + one)  # pipelined on one connection
-            data = b""
-            while data.count(b"yes") < 2:
-                chunk = s.recv(4096)
-                self.assertTrue(chunk, "connection closed after the first answer")
-                data += chunk
-        self.assertEqual(data.count(b"HTTP/1.1 200 OK"), 2)
-        # A head ended by bare line feeds, then one ended by CR LF: two answers.
-        mixed = f"GET /1.txt HTTP/1.1\nHost: 127.0.0.1:{port}\n\n".encode() + one
-        with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
-            s.sendall(mixed)
-            data = b""
-            while data.count(b"yes") < 2:
-                chunk = s.recv(4096)
-                self.assertTrue(chunk, "the second request was read as part of the first")
-                data += chunk
-        self.assertEqual(data.count(b"HTTP/1.1 200 OK"), 2)
+        crlf = f"GET /1.txt HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode()
+        bare_lf = f"GET /1.txt HTTP/1.1\nHost: 127.0.0.1:{port}\n\n".encode()
+        # Two requests pipelined on one connection get two answers, whichever
+        # line ends their heads use.
+        for name, sent in [("both CR LF", crlf + crlf), ("bare LF, then CR LF", bare_lf + crlf)]:
+            with self.subTest(name), socket.create_connection(("127.0.0.1", port), timeout=5) as s:
+                s.sendall(sent)
+                data = b""
+                while data.count(b"yes") < 2:
+                    chunk = s.recv(4096)
+                    self.assertTrue(chunk, "only one answer came")
+                    data += chunk
+                self.assertEqual(data.count(b"HTTP/1.1 200 OK"), 2)
         # HTTP/1.0 without keep-alive ends after one answer: exchange() returns only on close.
         raw, _ = exchange(port, b"GET /1.txt HTTP/1.0\r\n\r\n")
         self.assertTrue(raw.startswith(b"HTTP/1.0 200") and raw.endswith(b"\r\n\r\nyes"), raw)
