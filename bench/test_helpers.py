@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from tests.harness.processes import kill_tree, tree, tree_memory_kib
+from tests.harness.processes import alive, kill_tree, tree, tree_memory_kib
 from bench.start_trace import breakdown, read_marks
 from bench.start_watch import Mark
 from tests.harness.xlib import pixel_counts
@@ -81,15 +81,7 @@ class ProcessTree(unittest.TestCase):
         kill_tree(process)
         for pid in members:
             with self.subTest(pid=pid):
-                self.assertFalse(os.path.exists(f"/proc/{pid}") and _running(pid))
-
-
-def _running(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
+                self.assertFalse(os.path.exists(f"/proc/{pid}") and alive(pid))
 
 
 if __name__ == "__main__":

@@ -99,11 +99,12 @@ def kill_tree(process, timeout=10):
             pass
     process.wait(timeout)
     deadline = time.time() + timeout
-    while time.time() < deadline and any(_alive(m) for m in members[1:]):
+    while time.time() < deadline and any(alive(m) for m in members[1:]):
         time.sleep(0.05)
 
 
-def _alive(pid):
+def alive(pid):
+    """Whether the process runs (a zombie does not)."""
     try:
         with open(f"/proc/{pid}/stat") as f:
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
