@@ -91,10 +91,14 @@ def _describe(accessible, pyatspi, boxes, depth=0):
 def _dump(pid, boxes):
     import pyatspi
 
-    for application in pyatspi.Registry.getDesktop(0):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        # An application that has just gone (an earlier test's program) may
+        # fail any question, its place in the desktop's list included.
         try:
+            application = desktop.getChildAtIndex(index)
             ours = application is not None and application.get_process_id() == pid
-        except Exception:  # an application that has just gone (an earlier test's program)
+        except Exception:
             continue
         if ours:
             print(json.dumps(_describe(application, pyatspi, boxes), ensure_ascii=False))
