@@ -1,6 +1,6 @@
 // The embedded browser: a WebKitWebView inside a raised three-dimensional
 // border, with WebKit's loading state standing for the ready state.
-#include <webkit2/webkit2.h>
+#include "platform/gtk/webkit_library_gtk.h"
 
 #include <string>
 
@@ -56,13 +56,13 @@ void MakeSilent(WebKitWebView* web_view) {
   g_signal_connect(
       web_view, "script-dialog",
       G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer) -> gboolean {
-        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        switch (WebKit()->script_dialog_get_dialog_type(dialog)) {
           case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+            WebKit()->script_dialog_confirm_set_confirmed(dialog, FALSE);
             break;
           case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
             // Leaving the page is never held up by a question.
-            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            WebKit()->script_dialog_confirm_set_confirmed(dialog, TRUE);
             break;
           default:
             break;
@@ -73,14 +73,14 @@ void MakeSilent(WebKitWebView* web_view) {
   g_signal_connect(
       web_view, "permission-request",
       G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer) -> gboolean {
-        webkit_permission_request_deny(request);
+        WebKit()->permission_request_deny(request);
         return TRUE;
       }),
       nullptr);
   g_signal_connect(
       web_view, "authenticate",
       G_CALLBACK(+[](WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) -> gboolean {
-        webkit_authentication_request_cancel(request);
+        WebKit()->authentication_request_cancel(request);
         return TRUE;
       }),
       nullptr);
@@ -92,14 +92,14 @@ void MakeSilent(WebKitWebView* web_view) {
   g_signal_connect(
       web_view, "run-file-chooser",
       G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer) -> gboolean {
-        webkit_file_chooser_request_cancel(request);
+        WebKit()->file_chooser_request_cancel(request);
         return TRUE;
       }),
       nullptr);
   g_signal_connect(
       web_view, "run-color-chooser",
       G_CALLBACK(+[](WebKitWebView*, WebKitColorChooserRequest* request, gpointer) -> gboolean {
-        webkit_color_chooser_request_cancel(request);
+        WebKit()->color_chooser_request_cancel(request);
         return TRUE;
       }),
       nullptr);
@@ -109,7 +109,7 @@ void MakeSilent(WebKitWebView* web_view) {
 // refuses the page's request for full screen itself; the handler stops any
 // other way in (a video's own button).
 void KeepInsideTheControl(WebKitWebView* web_view) {
-  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(web_view), FALSE);
+  WebKit()->settings_set_enable_fullscreen(WebKit()->web_view_get_settings(web_view), FALSE);
   g_signal_connect(web_view, "enter-fullscreen",
                    G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }), nullptr);
 }
@@ -120,9 +120,9 @@ void RefuseDownloads(WebKitWebView* web_view) {
   static bool connected = false;  // the one web context of the process
   if (connected) return;
   connected = true;
-  g_signal_connect(webkit_web_view_get_context(web_view), "download-started",
+  g_signal_connect(WebKit()->web_view_get_context(web_view), "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
-                     webkit_download_cancel(download);
+                     WebKit()->download_cancel(download);
                    }),
                    nullptr);
 }
@@ -138,27 +138,29 @@ struct ViewPlan {
 constexpr const char* kPlan = "tolvane-view-plan";
 constexpr const char* kWebView = "tolvane-web-view";
 
+// nullptr when WebKit cannot be loaded: the frame then shows its empty page.
 GtkWidget* MakeWebView(GtkWidget* frame) {
+  if (!WebKit()) return nullptr;
   auto* plan = static_cast<ViewPlan*>(g_object_get_data(G_OBJECT(frame), kPlan));
   EnableWebSandboxWhereAvailable();
-  GtkWidget* web_view = webkit_web_view_new();
-  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(web_view));
+  GtkWidget* web_view = WebKit()->web_view_new();
+  WebKitSettings* settings = WebKit()->web_view_get_settings(AsWebView(web_view));
   // Xvfb and many virtual machines have no usable GPU.
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  WebKit()->settings_set_hardware_acceleration_policy(settings,
+                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // Offline has no WebKit counterpart (and would keep live pages from loading);
   // RegisterAsBrowser has none either. Dropped links and files load in the view,
   // which is WebKit's own behaviour.
-  if (plan->silent) MakeSilent(WEBKIT_WEB_VIEW(web_view));
-  KeepInsideTheControl(WEBKIT_WEB_VIEW(web_view));
-  RefuseDownloads(WEBKIT_WEB_VIEW(web_view));
+  if (plan->silent) MakeSilent(AsWebView(web_view));
+  KeepInsideTheControl(AsWebView(web_view));
+  RefuseDownloads(AsWebView(web_view));
   gtk_widget_set_size_request(web_view, plan->width - 2 * kBorder, plan->height - 2 * kBorder);
   gtk_widget_set_can_focus(web_view, TRUE);
   if (!plan->accessible_name.empty())
     atk_object_set_name(gtk_widget_get_accessible(web_view), plan->accessible_name.c_str());
   g_object_set_data(G_OBJECT(web_view), "tolvane-navigated", GINT_TO_POINTER(0));
   g_object_set_data(G_OBJECT(frame), kWebView, web_view);
-  PrepareWebView(WEBKIT_WEB_VIEW(web_view));
+  PrepareWebView(AsWebView(web_view));
   gtk_fixed_put(GTK_FIXED(frame), web_view, kBorder, kBorder);
   gtk_widget_show(web_view);
   // The focus the window keeps for its browser goes to the view.
@@ -177,7 +179,7 @@ void OnAfterPaint(GdkFrameClock* clock, gpointer frame) {
   g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&OnAfterPaint), frame);
   if (!g_object_get_data(G_OBJECT(frame), kWebView) && gtk_widget_get_realized(GTK_WIDGET(frame))) {
     gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(frame)));
-    StartWebProcess(WEBKIT_WEB_VIEW(MakeWebView(GTK_WIDGET(frame))));
+    if (GtkWidget* web_view = MakeWebView(GTK_WIDGET(frame))) StartWebProcess(AsWebView(web_view));
   }
   g_object_unref(frame);
 }
@@ -238,8 +240,9 @@ void BrowserNavigate(WindowId window, const char* /*control*/, const Text& url) 
   // loads it as the http address of that host.
   if (!address.empty() && address.find("://") == std::string::npos) address = "http://" + address;
   GtkWidget* web_view = gtk::BrowserWebView(record->browser);
+  if (!web_view) return;
   g_object_set_data(G_OBJECT(web_view), "tolvane-navigated", GINT_TO_POINTER(1));
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), address.c_str());
+  gtk::WebKit()->web_view_load_uri(gtk::AsWebView(web_view), address.c_str());
 }
 
 ReadyState BrowserReadyState(WindowId window, const char* /*control*/) {
@@ -248,8 +251,8 @@ ReadyState BrowserReadyState(WindowId window, const char* /*control*/) {
   GtkWidget* web_view = gtk::BrowserWebViewIfMade(record->browser);
   if (!web_view || !g_object_get_data(G_OBJECT(web_view), "tolvane-navigated"))
     return ReadyState::Uninitialized;
-  return webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web_view)) ? ReadyState::Loading
-                                                               : ReadyState::Complete;
+  return gtk::WebKit()->web_view_is_loading(gtk::AsWebView(web_view)) ? ReadyState::Loading
+                                                                      : ReadyState::Complete;
 }
 
 }  // namespace platform

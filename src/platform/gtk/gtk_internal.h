@@ -54,7 +54,8 @@ GtkWidget* CreatePictureBox(const ControlDesign& design);
 GtkWidget* CreateTransparentLabel(const ControlDesign& design);
 GtkWidget* CreateGroupBox(const ControlDesign& design);
 GtkWidget* CreateBrowser(const ControlDesign& design);
-// The browser control's WebKitWebView, made now if it was not yet.
+// The browser control's WebKitWebView, made now if it was not yet; nullptr
+// when WebKit cannot be loaded.
 GtkWidget* BrowserWebView(GtkWidget* browser);
 // nullptr until the view has been made.
 GtkWidget* BrowserWebViewIfMade(GtkWidget* browser);

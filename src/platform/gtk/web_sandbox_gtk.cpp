@@ -2,7 +2,7 @@
 // wherever the system can run it. WebKitGTK leaves it off for this API
 // version, and turning it on where bubblewrap cannot make its namespaces (some
 // containers) would leave every page blank, so bubblewrap is tried first.
-#include <webkit2/webkit2.h>
+#include "platform/gtk/webkit_library_gtk.h"
 
 #include "platform/gtk/web_sandbox_gtk.h"
 
@@ -30,7 +30,7 @@ void EnableWebSandboxWhereAvailable() {
   if (decided) return;
   decided = true;
   if (BubblewrapWorks())
-    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+    WebKit()->web_context_set_sandbox_enabled(WebKit()->web_context_get_default(), TRUE);
 }
 
 }  // namespace platform::gtk

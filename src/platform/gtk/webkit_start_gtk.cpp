@@ -20,8 +20,8 @@ namespace platform::gtk {
 
 namespace {
 
-// The time the dynamic loader takes (WebKit's libraries are large) shows as
-// the time from exec to this mark.
+// The time the dynamic loader takes for the program's libraries shows as the
+// time from exec to this mark (WebKit's come later, with the browser's view).
 const bool loaded_traced = (TraceStart("program loaded"), true);
 
 constexpr const char* kStarting = "tolvane-web-process-starting";
@@ -42,7 +42,7 @@ void OnWebProcessAnswered(GObject* web_view, GAsyncResult* result, gpointer) {
   // The script fails by design; the answer only says the process is up, or
   // that it could not start, which the first page then tries again.
   if (JSCValue* value =
-          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(web_view), result, nullptr))
+          WebKit()->web_view_evaluate_javascript_finish(AsWebView(web_view), result, nullptr))
     g_object_unref(value);
   TraceStart("web process up");
   g_object_set_data(web_view, kStarting, nullptr);
@@ -52,8 +52,8 @@ void OnWebProcessAnswered(GObject* web_view, GAsyncResult* result, gpointer) {
 void LaunchWebProcess(WebKitWebView* web_view) {
   TraceStart("web process asked for");
   g_object_set_data(G_OBJECT(web_view), kStarting, GINT_TO_POINTER(1));
-  webkit_web_view_evaluate_javascript(web_view, "(", -1, nullptr, nullptr, nullptr,
-                                      &OnWebProcessAnswered, nullptr);
+  WebKit()->web_view_evaluate_javascript(web_view, "(", -1, nullptr, nullptr, nullptr,
+                                         &OnWebProcessAnswered, nullptr);
   TraceStart("web process launched");
 }
 
@@ -62,9 +62,9 @@ void LaunchWebProcess(WebKitWebView* web_view) {
 // shop's pages share (style sheets, scripts, pictures) without holding all a
 // browser would.
 void SetForOneSite(WebKitWebView* web_view) {
-  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(web_view), FALSE);
-  webkit_web_context_set_cache_model(webkit_web_view_get_context(web_view),
-                                     WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  WebKit()->settings_set_enable_page_cache(WebKit()->web_view_get_settings(web_view), FALSE);
+  WebKit()->web_context_set_cache_model(WebKit()->web_view_get_context(web_view),
+                                        WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 }
 
 void TraceLoad(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {

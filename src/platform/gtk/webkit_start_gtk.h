@@ -2,7 +2,7 @@
 // while the start does its own steps.
 #pragma once
 
-#include <webkit2/webkit2.h>
+#include "platform/gtk/webkit_library_gtk.h"
 
 namespace platform::gtk {
 
