@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gtk/animation_frames_gtk.h"
+#include "platform/gtk/frame_player_x11.h"
 
 #include "platform/common/png_image.h"
 #include "platform/gtk/gtk_internal.h"
@@ -30,8 +31,16 @@ struct PictureBox {
   std::vector<cairo_surface_t*> frame_surfaces;
   std::size_t shown = 0;
   guint timer = 0;
+  // On X the frames are played by a thread of their own (see FramePlayer),
+  // from these opaque copies, while the box's window exists.
+  std::vector<PlayedFrame> played;
+  std::unique_ptr<FramePlayer> player;
+
+  std::size_t Shown() const { return player ? player->Shown() : shown; }
 
   ~PictureBox() {
+    player.reset();
+    for (PlayedFrame& frame : played) cairo_surface_destroy(frame.picture);
     if (timer) g_source_remove(timer);
     for (cairo_surface_t* surface : frame_surfaces) cairo_surface_destroy(surface);
     FreeAnimationFrames(frames);
@@ -77,18 +86,51 @@ gboolean AdvanceFrame(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// On X, the box's window gets a player of its own; elsewhere (Wayland, or no
+// thread) the main loop's timer plays the frames.
+void StartPlayer(GtkWidget* widget, PictureBox* box) {
+  if (box->player || box->played.size() < 2) return;
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || !GDK_IS_X11_WINDOW(window)) return;
+  box->player = FramePlayer::Start(DisplayString(GDK_WINDOW_XDISPLAY(window)),
+                                   GDK_WINDOW_XID(window), box->played, box->shown);
+  if (box->player) box->player->Play();
+}
+
 // At the delay of the frame shown, the animation's own pace.
 void ScheduleNextFrame(GtkWidget* widget, PictureBox* box) {
-  if (box->frames.size() < 2 || box->timer || !gtk_widget_get_mapped(widget)) return;
+  if (box->frames.size() < 2 || !gtk_widget_get_mapped(widget)) return;
+  if (box->player) {
+    box->player->Play();
+    return;
+  }
+  StartPlayer(widget, box);
+  if (box->player || box->timer) return;
   const int delay = box->frames[box->shown].delay_ms;
   if (delay >= 0) box->timer = g_timeout_add(static_cast<guint>(delay), AdvanceFrame, widget);
+}
+
+// An opaque copy of a frame over the box's background, for the player.
+cairo_surface_t* OpaqueFrame(GdkPixbuf* picture, const Color& background) {
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_RGB24, gdk_pixbuf_get_width(picture), gdk_pixbuf_get_height(picture));
+  cairo_t* cr = cairo_create(surface);
+  SetSourceColor(cr, background);
+  cairo_paint(cr);
+  gdk_cairo_set_source_pixbuf(cr, picture, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return surface;
 }
 
 void MakeFrameSurfaces(GtkWidget* widget, PictureBox* box) {
   box->frames = TakeAnimationFrames(box->animation);
   g_clear_object(&box->animation);
   GdkWindow* window = gtk_widget_get_window(widget);
+  const bool played = GDK_IS_X11_WINDOW(window) && box->frames.size() > 1;
   for (AnimationFrame& frame : box->frames) {
+    if (played)
+      box->played.push_back({OpaqueFrame(frame.picture, box->background), frame.delay_ms});
     const int width = gdk_pixbuf_get_width(frame.picture);
     const int height = gdk_pixbuf_get_height(frame.picture);
     cairo_surface_t* surface =
@@ -116,7 +158,7 @@ gboolean Draw(GtkWidget* widget, cairo_t* cr, gpointer) {
       ScheduleNextFrame(widget, box);  // the map came before the frames did
     }
     if (!box->frame_surfaces.empty()) {
-      cairo_set_source_surface(cr, box->frame_surfaces[box->shown], 0, 0);
+      cairo_set_source_surface(cr, box->frame_surfaces[box->Shown()], 0, 0);
       cairo_paint(cr);
     }
   }
@@ -170,8 +212,18 @@ GtkWidget* CreatePictureBox(const ControlDesign& design) {
   g_signal_connect(
       widget, "unmap", G_CALLBACK(+[](GtkWidget* w, gpointer) {
         auto* b = static_cast<PictureBox*>(g_object_get_data(G_OBJECT(w), "tolvane-picture"));
+        if (b->player) b->player->Pause();
         if (b->timer) g_source_remove(b->timer);
         b->timer = 0;
+      }),
+      nullptr);
+  // The player draws into the box's window: it ends before the window does.
+  g_signal_connect(
+      widget, "unrealize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+        auto* b = static_cast<PictureBox*>(g_object_get_data(G_OBJECT(w), "tolvane-picture"));
+        if (!b->player) return;
+        b->shown = b->player->Shown();
+        b->player.reset();
       }),
       nullptr);
   return widget;

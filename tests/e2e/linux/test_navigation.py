@@ -29,6 +29,18 @@ def indicator_on_screen(x, origin):
     return (255, 255, 255) in colours and any(b > r + 25 and b < 200 for r, g, b in colours)
 
 
+def indicator_pictures(x, origin, count=6, apart=0.1):
+    """The indicator's pixels in `count` screenshots `apart` seconds apart."""
+    left, top = origin
+    pictures = []
+    for _ in range(count):
+        shot = x.screenshot()
+        pictures.append(tuple(shot.pixel(left + px, top + py) for px in range(INDICATOR[0], INDICATOR[2], 3)
+                              for py in range(INDICATOR[1], INDICATOR[3], 3)))
+        time.sleep(apart)
+    return pictures
+
+
 class Navigation(unittest.TestCase):
     def setUp(self):
         self.x = XSession()
@@ -70,12 +82,17 @@ class Navigation(unittest.TestCase):
                 time.sleep(0.5)
 
     def test_the_indicator_shows_while_a_page_is_held_back_and_goes_after(self):
-        self.press("图片框3")
-        self.assertTrue(self.shop.wait_for_request("/?mod=goods&ac=nine"))
-        time.sleep(1)
-        self.assertTrue(indicator_on_screen(self.x, self.origin), "no indicator during the load")
-        time.sleep(HOLD + 2)
-        self.assertFalse(indicator_on_screen(self.x, self.origin), "indicator left after the load")
+        # Twice: the animation stops with the first load and plays again for the second.
+        for tile, path in [("图片框3", "/?mod=goods&ac=nine"), ("图片框4", "/?mod=goods&ac=nineteen")]:
+            with self.subTest(tile):
+                self.press(tile)
+                self.assertTrue(self.shop.wait_for_request(path))
+                time.sleep(1)
+                self.assertTrue(indicator_on_screen(self.x, self.origin), "no indicator during the load")
+                self.assertGreater(len(set(indicator_pictures(self.x, self.origin))), 1,
+                                   "the indicator stands still")
+                time.sleep(HOLD + 1)
+                self.assertFalse(indicator_on_screen(self.x, self.origin), "indicator left after the load")
 
     def test_a_second_tile_during_a_load_replaces_it(self):
         self.press("图片框3")
