@@ -1,6 +1,6 @@
 #include "platform/gtk/webkit_library_gtk.h"
 
-#include <dlfcn.h>
+#include <gmodule.h>
 
 #include <cstdio>
 
@@ -12,17 +12,28 @@ namespace {
 constexpr const char* kWebKitLibrary = TOLVANE_WEBKIT_LIBRARY;
 
 const WebKitCalls* Load() {
+  // Through GModule, not a plain dlopen: libsoup's constructor opens a GModule
+  // itself, so a plain dlopen here, holding the dynamic loader's lock, and a
+  // GModule opened on another thread meanwhile (GIO's proxy resolver loads
+  // its modules so), holding GModule's lock, would each wait for the other.
   // Never unloaded: its processes and GTK's types outlive any use of ours.
-  void* library = dlopen(kWebKitLibrary, RTLD_LAZY | RTLD_LOCAL);
+  GModule* library = g_module_open(
+      kWebKitLibrary, static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
   if (!library) {
-    std::fprintf(stderr, "tolvane: cannot load WebKit (%s): the browser stays empty\n", dlerror());
+    std::fprintf(stderr, "tolvane: cannot load WebKit (%s): the browser stays empty\n",
+                 g_module_error());
     return nullptr;
   }
   static WebKitCalls calls;
   const char* missing = nullptr;
-#define TOLVANE_WEBKIT_CALL_LOAD(name)                                                  \
-  calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(library, "webkit_" #name)); \
-  if (!calls.name && !missing) missing = "webkit_" #name;
+#define TOLVANE_WEBKIT_CALL_LOAD(name)                             \
+  {                                                                \
+    gpointer symbol = nullptr;                                     \
+    if (g_module_symbol(library, "webkit_" #name, &symbol))        \
+      calls.name = reinterpret_cast<decltype(calls.name)>(symbol); \
+    else if (!missing)                                             \
+      missing = "webkit_" #name;                                   \
+  }
   TOLVANE_WEBKIT_CALLS(TOLVANE_WEBKIT_CALL_LOAD)
 #undef TOLVANE_WEBKIT_CALL_LOAD
   if (missing) {

@@ -3,9 +3,7 @@
 // with what they link, take the dynamic loader longer than everything else the
 // program does before that paint. (Loading them on a thread of their own while
 // GTK starts gains nothing: the dynamic loader works under one lock, which
-// gtk_init then waits for. With a plain dlopen it is worse: libsoup's
-// constructor waits for GModule's lock, which gtk_init holds while it waits
-// for the loader's.)
+// gtk_init then waits for.)
 #pragma once
 
 #include <webkit2/webkit2.h>
