@@ -64,6 +64,22 @@ def find(tree, role=None, name=None):
             if (role is None or node["role"] == role) and (name is None or node["name"] == name)]
 
 
+# How long the reader waits for one answer. A part of the tree that does not
+# answer (the browser's web process, busy starting on a loaded machine) would
+# otherwise hold each question up to AT-SPI's 15 s for a new application.
+ANSWER_WAIT_MS = 2000
+
+
+def _describe_or_mark(accessible, pyatspi, boxes, depth):
+    """A node as _describe gives it, or a node marked unreadable when its
+    application does not answer: the rest of the tree is still read."""
+    try:
+        return _describe(accessible, pyatspi, boxes, depth)
+    except Exception as error:
+        return {"role": "unreadable", "name": "", "states": [], "text": None, "children": [],
+                "error": str(error)[:200]}
+
+
 def _describe(accessible, pyatspi, boxes, depth=0):
     states = sorted(pyatspi.stateToString(state) for state in accessible.getState().getStates())
     try:
@@ -83,14 +99,16 @@ def _describe(accessible, pyatspi, boxes, depth=0):
         for index in range(accessible.childCount):
             child = accessible.getChildAtIndex(index)
             if child is not None:
-                children.append(_describe(child, pyatspi, boxes, depth + 1))
+                children.append(_describe_or_mark(child, pyatspi, boxes, depth + 1))
     node["children"] = children
     return node
 
 
 def _dump(pid, boxes):
     import pyatspi
+    from gi.repository import Atspi
 
+    Atspi.set_timeout(ANSWER_WAIT_MS, ANSWER_WAIT_MS)
     desktop = pyatspi.Registry.getDesktop(0)
     for index in range(desktop.childCount):
         # An application that has just gone (an earlier test's program) may
