@@ -46,7 +46,6 @@ FramePlayer::~FramePlayer() {
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
   for (cairo_surface_t* picture : pictures_) cairo_surface_destroy(picture);
-  if (target_) cairo_surface_destroy(target_);
   if (copy_) XFreeGC(display_, copy_);
   for (PlayedFrame& frame : frames_) cairo_surface_destroy(frame.picture);
   // Waits until the server has done everything asked on this connection.
@@ -72,13 +71,14 @@ void FramePlayer::Pause() {
 bool FramePlayer::MakeFramePictures() {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, window_, &attributes)) return false;
-  target_ = cairo_xlib_surface_create(display_, window_, attributes.visual, attributes.width,
-                                      attributes.height);
+  // The window as cairo sees it, only to make pictures of its kind.
+  cairo_surface_t* target = cairo_xlib_surface_create(display_, window_, attributes.visual,
+                                                      attributes.width, attributes.height);
   for (const PlayedFrame& frame : frames_) {
     const int width = cairo_image_surface_get_width(frame.picture);
     const int height = cairo_image_surface_get_height(frame.picture);
     cairo_surface_t* picture =
-        cairo_surface_create_similar(target_, CAIRO_CONTENT_COLOR, width, height);
+        cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR, width, height);
     cairo_t* cr = cairo_create(picture);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, frame.picture, 0, 0);
@@ -91,11 +91,12 @@ bool FramePlayer::MakeFramePictures() {
   values.graphics_exposures = False;  // no events come back for a copy
   copy_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
   XSync(display_, False);
+  cairo_surface_destroy(target);
   for (cairo_surface_t* picture : pictures_)
     if (cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_XLIB ||
         cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)
       return false;
-  return cairo_surface_status(target_) == CAIRO_STATUS_SUCCESS;
+  return true;
 }
 
 void FramePlayer::Draw(std::size_t frame) {

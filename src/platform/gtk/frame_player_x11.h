@@ -53,7 +53,6 @@ class FramePlayer {
   Display* const display_;
   const Window window_;
   std::vector<PlayedFrame> frames_;
-  cairo_surface_t* target_ = nullptr;
   std::vector<cairo_surface_t*> pictures_;  // pixmaps on the server, one a frame
   GC copy_ = nullptr;
 

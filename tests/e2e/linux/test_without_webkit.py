@@ -11,13 +11,13 @@ import subprocess
 import time
 import unittest
 
+from tests.e2e.linux.test_navigation import TILES
 from tests.e2e.linux.test_web_content import PAGE_ORIGIN, bubblewrap_works
 from tests.harness.display import XSession, close_to
 from tests.harness.program import TITLE, Program
 from tests.harness.shop import Shop
 
 LIBRARY = "libwebkit2gtk-4.1.so.0"
-TILE_NINE = (134, 137)
 
 
 def webkit_library_path():
@@ -49,7 +49,7 @@ class WithoutWebKit(unittest.TestCase):
         self.assertTrue(close_to(shot.pixel(left + PAGE_ORIGIN[0] + 300, top + PAGE_ORIGIN[1] + 200),
                                  (255, 255, 255)), "the browser shows something")
         # The tiles still take presses; no page is asked for, so none is waited for.
-        self.x.click(left + TILE_NINE[0], top + TILE_NINE[1])
+        self.x.click(left + TILES["图片框3"][0], top + TILES["图片框3"][1])
         time.sleep(1)
         self.x.press_key(window, "Escape")
         self.assertEqual(self.program.wait(20), 0, self.program.output)
