@@ -28,7 +28,9 @@ done
 
 made=$(bash tests/vm/prepare.sh) || { echo "the test VM could not be prepared" >&2; exit 1; }
 
+# The folder of the last run stays for a look, the ones before go.
 mkdir -p build/vm
+rm -rf build/vm/run.*
 out=$(mktemp -d "$repo/build/vm/run.XXXXXX")
 chmod 777 "$out"
 console=$out/console.log
@@ -48,7 +50,7 @@ console=$out/console.log
 : >"$out/output.log"
 
 console_tail() {
-  echo "--- the last lines of the VM's console ($console):"
+  echo "--- the last lines of the VM's console (${console#"$repo"/}):"
   tail -n 40 "$console" 2>/dev/null | tr -d '\r'
   echo "---"
 }
@@ -60,7 +62,7 @@ timeout --kill-after=15 "$bound" qemu-system-x86_64 \
   -nodefaults -no-user-config -no-reboot -display none \
   -accel tcg,thread=multi -cpu max,-smap -smp 2 -m 4G \
   -kernel "$made/vmlinuz" -initrd "$made/initramfs.cpio.gz" \
-  -append "console=ttyS0 quiet panic=-1 tolvane.out=$out" \
+  -append "console=ttyS0 panic=-1 tolvane.out=$out" \
   -serial "file:$console" \
   -fsdev local,id=hostroot,path=/,security_model=none,readonly=on,multidevs=remap \
   -device virtio-9p-pci,fsdev=hostroot,mount_tag=hostroot \
