@@ -9,44 +9,27 @@ Wine runs with HOME set to a temporary directory for the whole module, so the
 prefix's desktop folder (a link into HOME) and anything Wine's helpers write
 stay out of the real home."""
 
-import base64
 import hashlib
 import os
-import re
-import shutil
 import stat
 import subprocess
 import tempfile
 import time
 import unittest
 
-from tests.e2e.wine import glyphs
+from tests.e2e.wine import glyphs, product
+from tests.e2e.wine.product import (BLANK, MESSAGE_TITLE, NETWORK_MESSAGE, NOTICE, NOTICE_B64, NOTICE_TITLE,
+                                    SHOP_TILES, SHORTCUT, TemporaryHome, most_common, screen_box, settings_of,
+                                    shortcut_target)
 from tests.harness.display import close_to
-from tests.harness.shop import OFFICIAL_PORT, SHOP_PORT, Shop
-from tests.harness.wine import BIN, LOADER, MAIN_CLASS, PREFIX, REPO, TITLE, WineSession, wait_for
+from tests.harness.shop import OFFICIAL_PORT, Shop
+from tests.harness.wine import BIN, LOADER, MAIN_CLASS, WineSession, wait_for
 
-NOTICE_TITLE = "有新版本啦……"
-MESSAGE_TITLE = "信息："
-SHORTCUT = "Tolvane（九块九包邮购）.lnk"
-BLANK = {"body": "<html><body></body></html>", "type": "text/html"}
-NOTICE = ("新版本 V1.0.2.0 已发布！\r\n\r\n" +
-          "".join(f"{i}. 修复了若干问题。\r\n" for i in range(1, 8))).encode("gbk")
-NOTICE_B64 = base64.b64encode(NOTICE).decode()
-NETWORK_MESSAGE = "当前网络不通畅或数据服务器正在维护中……"
 ES_MULTILINE, ES_AUTOHSCROLL, ES_READONLY = 0x4, 0x80, 0x800
 WS_HSCROLL, WS_VSCROLL, WS_EX_APPWINDOW = 0x00100000, 0x00200000, 0x00040000
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 SCROLL_BAR = 18  # at least as wide as Wine's vertical scroll bar
 
-# Each tile's centre in MainWindow's client area, and what a press asks for:
-# a shop request target, or (official, url) for the default browser.
-SHOP_TILES = [
-    ("图片框2", (44, 179), "/?mod=brand"),
-    ("图片框3", (134, 137), "/?mod=goods&ac=nine"),
-    ("图片框4", (134, 219), "/?mod=goods&ac=nineteen"),
-    ("图片框5", (96, 308), "/?mod=goods&ac=jingpin"),
-    ("图片框1", (96, 50), "/"),
-]
 BUSINESS_TILE = (96, 412)
 BUSINESS_URL = f"http://127.0.0.1:{OFFICIAL_PORT}/?mod=business"
 
@@ -66,17 +49,14 @@ printf '%s\\n' "$@" >> '{log}'
 
 
 def setUpModule():
-    global session, metrics, home, saved_home, opened_log
-    saved_home = os.environ.get("HOME")
-    home = tempfile.mkdtemp(prefix="tolvane-wine-home-")
-    os.mkdir(os.path.join(home, "Desktop"))
-    os.environ["HOME"] = home
+    global session, metrics, home, opened_log
+    home = TemporaryHome("tolvane-wine-home-")
     try:
         session = WineSession()
         lines, _ = session.probe("metrics")
         metrics = lines[0]
-        opened_log = os.path.join(home, "opened.txt")
-        recorder = os.path.join(home, "record-browser.sh")
+        opened_log = os.path.join(home.path, "opened.txt")
+        recorder = os.path.join(home.path, "record-browser.sh")
         with open(recorder, "w", encoding="utf-8") as f:
             f.write(RECORDER.format(log=opened_log))
         os.chmod(recorder, stat.S_IRWXU)
@@ -86,90 +66,44 @@ def setUpModule():
                         "/t", "REG_SZ", "/d", recorder, "/f"], env=session.env, timeout=60,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     except BaseException:
-        _restore_home()
+        home.restore()
         raise
-
-
-def _restore_home():
-    if saved_home is None:
-        os.environ.pop("HOME", None)
-    else:
-        os.environ["HOME"] = saved_home
 
 
 def tearDownModule():
     try:
         session.close()
     finally:
-        _restore_home()
-        shutil.rmtree(home, ignore_errors=True)
+        home.restore()
 
 
+# The shared helpers, bound to this module's session and home.
 def program_copy(skin=True):
-    """The program alone with its skin library and skin (the default one, the
-    given text, or none), in a directory of its own."""
-    folder = tempfile.mkdtemp(prefix="tolvane-wine-program-", dir=home)
-    for name in ["tolvane.exe", "SkinH_EL.dll"]:
-        source = os.path.join(BIN, name)
-        if not os.path.exists(source):
-            raise AssertionError(f"no {name} in {BIN}")
-        shutil.copy(source, folder)
-    if isinstance(skin, str):
-        with open(os.path.join(folder, "skin.she"), "w", encoding="utf-8") as f:
-            f.write(skin)
-    elif skin:
-        for default in [os.path.join(BIN, "skin.she"), os.path.join(REPO, "skin", "skin.she")]:
-            if os.path.exists(default):
-                shutil.copy(default, folder)
-                break
-    return folder
+    return product.program_copy(session, home.path, skin)
 
 
 def fresh_desktop():
-    """Points the prefix user's desktop folder at a new, empty directory."""
-    users = os.path.join(PREFIX, "drive_c", "users")
-    user = next(name for name in sorted(os.listdir(users)) if name != "Public")
-    link = os.path.join(users, user, "Desktop")
-    target = tempfile.mkdtemp(prefix="desktop-", dir=home)
-    if os.path.islink(link) or os.path.isfile(link):
-        os.remove(link)
-    elif os.path.isdir(link):
-        shutil.rmtree(link)
-    os.symlink(target, link)
-    return target
+    return product.fresh_desktop(session, home.path)
 
 
 def windows_titled(title, wait_ms=0):
-    lines, _ = session.probe("windows", "--title", title, "--wait", wait_ms)
-    return [line for line in lines if line["kind"] == "window" and line["visible"]]
+    return product.windows_titled(session, title, wait_ms)
 
 
 def main_window_shown(wait_ms=500):
-    window, children = session.main_window(wait_ms=wait_ms)
-    return (window, children) if window and window["visible"] else None
+    return product.main_window_shown(session, wait_ms)
 
 
 def main_window_record():
-    """MainWindow's own record, told from other windows of its class by its title."""
-    found = [window for window in windows_titled(TITLE) if window["title"] == TITLE]
-    return found[0] if found else None
+    return product.main_window_record(session)
 
 
-def settings_of(folder):
-    """pz.ini's keys by section, or None while there is no such file."""
-    path = os.path.join(folder, "pz.ini")
-    if not os.path.isfile(path):
-        return None
-    sections, current = {}, None
-    with open(path, "rb") as f:
-        for line in f.read().decode("latin-1").splitlines():
-            line = line.strip()
-            if re.fullmatch(r"\[.*\]", line):
-                current = sections.setdefault(line[1:-1].lower(), {})
-            elif "=" in line and current is not None:
-                key, _, value = line.partition("=")
-                current[key.strip().lower()] = value.strip()
-    return sections
+def notice_parts(wait_ms=500):
+    return product.notice_parts(session, wait_ms)
+
+
+def end(program):
+    product.end(session, program)
 
 
 def folder_state(folder):
@@ -185,51 +119,6 @@ def folder_state(folder):
         with open(path, "rb") as f:
             entries[name] = (hashlib.sha256(f.read()).hexdigest()[:16], times(path))
     return times(folder), entries
-
-
-def shortcut_target(path):
-    """The local path that lnkinfo reads from a shortcut file."""
-    result = subprocess.run(["lnkinfo", path], capture_output=True, timeout=30)
-    text = result.stdout.decode("utf-8", "replace")
-    found = re.search(r"Local path\s*:\s*(.*)", text)
-    return found.group(1).strip() if found else text
-
-
-def notice_parts(wait_ms=500):
-    """NoticeWindow's record and its controls by class and caption: "edit",
-    and the buttons by their captions."""
-    lines, _ = session.probe("windows", "--title", NOTICE_TITLE, "--wait", wait_ms)
-    windows = [line for line in lines if line["kind"] == "window" and line["visible"]]
-    if not windows:
-        return None, {}
-    parts = {}
-    for line in lines:
-        if line["kind"] == "child" and line["path"].count("/") == 1:
-            parts["edit" if line["class"] == "Edit" else line["text"]] = line
-    return windows[0], parts
-
-
-def screen_box(window, control, inset=3, right=0):
-    """A control's inside on the screen, without its border (and a scroll bar)."""
-    left, top = window["client_origin"]
-    x, y, width, height = control["rect"]
-    return (left + x + inset, top + y + inset, left + x + width - inset - right,
-            top + y + height - inset)
-
-
-def most_common(shot, box):
-    counts = {}
-    for x in range(box[0], box[2], 2):
-        for y in range(box[1], box[3], 2):
-            pixel = shot.pixel(x, y)
-            counts[pixel] = counts.get(pixel, 0) + 1
-    return max(counts, key=counts.get)
-
-
-def end(program):
-    """Ends a program and waits until its windows are gone."""
-    program.kill()
-    wait_for(lambda: session.main_window()[0] is None, timeout=15)
 
 
 class TilesUnderWine(unittest.TestCase):
@@ -331,7 +220,7 @@ class NoticeWindowUnderWine(unittest.TestCase):
             self.fail("no show_notice_window.exe in this build")
         self.shop = Shop(script={"/": {"hold": 30}})
         self.addCleanup(self.shop.close)
-        notice = os.path.join(tempfile.mkdtemp(prefix="notice-", dir=home), "notice.txt")
+        notice = os.path.join(tempfile.mkdtemp(prefix="notice-", dir=home.path), "notice.txt")
         with open(notice, "wb") as f:
             f.write(NOTICE)
         self.program = session.start(driver, ["Z:" + notice.replace("/", "\\")])
