@@ -87,6 +87,9 @@ suite wayland-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/wayland
 if [ -f tests/e2e/wine/run_wine_tests.sh ]; then
   if build windows "${hosts[@]}"; then
     suite wine-e2e bash tests/e2e/wine/run_wine_tests.sh
+    # The 32-bit product under wine32: here, or in a VM where this kernel
+    # runs no 32-bit code.
+    suite wine32-e2e bash tests/e2e/wine32/run_32bit_tests.sh
   else
     suites_failed+=(windows-build)
     failed=$((failed + 1))
