@@ -67,7 +67,7 @@ fi
 install_missing g++-mingw-w64-x86-64
 archs=(i686 x86_64)
 if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  log "this machine runs no 32-bit x86 code: the Wine tests will use an x86_64 build"
+  log "this machine runs no 32-bit x86 code: the Wine tests will use an x86_64 build, the 32-bit one runs in a VM"
 fi
 
 # Debian's source packages: Debian 12 lists its archives in deb822 form.

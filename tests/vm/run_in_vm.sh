@@ -11,7 +11,7 @@
 # The command's output is shown as it comes and its exit code is this
 # script's. A VM that does not boot, a job that does not end, or a run that
 # outlasts its bound (900 s by default) exits non-zero with the tail of the
-# VM's console.
+# VM's console, as does a job that fails.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 repo=$(pwd)
@@ -96,4 +96,5 @@ if [ ! -s "$out/exit-code" ]; then
 fi
 code=$(cat "$out/exit-code")
 echo "the VM ran $elapsed s; the job ended with code $code"
+[ "$code" -eq 0 ] || console_tail
 exit "$code"

@@ -6,7 +6,8 @@
 # runs no 32-bit x86 code at all (some virtual machines lack the 32-bit
 # compatibility mode that wine32 and Wine's WoW64 both need) gets an x86_64
 # build of the same sources under wine64 instead; the checks of the product
-# file itself (PE32, imports, resources) always read the 32-bit build.
+# file itself (PE32, imports, resources) always read the 32-bit build, and
+# tests/e2e/wine32 runs the 32-bit product in a VM whose kernel runs 32-bit code.
 set -uo pipefail
 cd "$(dirname "$0")/../../.."
 repo=$(pwd)

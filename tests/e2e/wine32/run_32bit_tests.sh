@@ -57,7 +57,7 @@ fi
 echo "32-bit tests: this machine's kernel runs no 32-bit code; under wine32 in a VM"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-bash tests/vm/run_in_vm.sh --bound 600 -- "${table[@]}" 2>&1 | tee "$log"
+bash tests/vm/run_in_vm.sh --bound 900 -- "${table[@]}" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 # A VM that did not come to the table's closing line counts as a failure.
 results_read "$log" >/dev/null || results_broken "the 32-bit tests did not run to their end in the VM"
