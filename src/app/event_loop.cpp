@@ -7,6 +7,8 @@
 namespace app {
 
 void ProcessPendingEvents() {
+  // Input held by a wait on the network comes before anything newer.
+  platform::RunHeldInput();
   for (;;) {
     switch (platform::PeekQueueHead()) {
       case platform::QueueHead::Empty:
@@ -43,6 +45,7 @@ void OnWindowDestroyed() {
 int RunEventLoop() {
   Frame().event_loop_started = true;
   if (!platform::AnySystemWindowExists()) return 0;
+  platform::RunHeldInput();
   DispatchEventsWhile([] { return true; });
   return platform::TakeQuit();
 }

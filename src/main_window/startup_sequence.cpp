@@ -2,6 +2,8 @@
 // shop's status deciding how the start ends.
 #include "main_window/startup_sequence.h"
 
+#include <utility>
+
 #include "app/fatal_stop.h"
 #include "app/notice_text.h"
 #include "main_window/badge.h"
@@ -9,6 +11,7 @@
 #include "main_window/main_window_design.h"
 #include "main_window/navigation.h"
 #include "platform/desktop.h"
+#include "platform/event_queue.h"
 #include "platform/process.h"
 #include "platform/program_paths.h"
 #include "platform/settings.h"
@@ -53,21 +56,35 @@ void MakeFirstRunShortcut() {
   platform::WriteSetting(settings, kFirstRunSection, kFirstRunKey, "1");
 }
 
+// The windows answer the user while a fetch waits; one who closes MainWindow
+// then ends the start there, with nothing more asked, shown or written.
+bool Closed() { return !platform::WindowExists(Window()); }
+
 void CheckStatus() {
-  if (remote::FetchText(remote::StatusFileUrl()) == "yes") {
+  const Text status = remote::FetchText(remote::StatusFileUrl());
+  if (Closed()) return;
+  if (status == "yes") {
     ShowPage(remote::ShopBareHost());
     return;
   }
   platform::TraceStart("status fetched, not yes");
   // A second, fresh request: the file may have changed since the first.
-  if (remote::FetchText(remote::StatusFileUrl()) == "no") {
+  const Text second_status = remote::FetchText(remote::StatusFileUrl());
+  if (Closed()) return;
+  // MainWindow takes no input under NoticeWindow or the message box: what
+  // the user did meanwhile goes.
+  if (second_status == "no") {
     platform::TraceStart("status fetched again: no");
-    app::ReplaceNoticeText(remote::FetchText(remote::NoticeFileUrl()));
+    Text notice = remote::FetchText(remote::NoticeFileUrl());
+    if (Closed()) return;
+    app::ReplaceNoticeText(std::move(notice));
     platform::TraceStart("notice fetched");
     platform::SetControlVisible(Window(), kBadge, true);
     platform::SetControlVisible(Window(), kBadgeLabel, true);
+    platform::DropHeldInput();
     OpenNoticeWindow();
   } else {
+    platform::DropHeldInput();
     platform::ShowMessageBox(kNetworkMessage, "信息：",
                              platform::MessageBoxStyle::TaskModalInformation);
   }

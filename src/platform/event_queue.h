@@ -21,4 +21,11 @@ int TakeQuit();
 // Queues a task that runs when the event processing reaches it.
 void PostTask(std::function<void()> task);
 
+// What the user did to the controls while the program waited on the network:
+// the backends' waits hold it, so that no handler runs before its step. It is
+// handed on, in order, where the windows take input again, or dropped where
+// they take none.
+void RunHeldInput();
+void DropHeldInput();
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <deque>
 #include <new>
 
+#include "fake_platform.h"
 #include "platform/common/url.h"
 
 namespace platform::http {
@@ -135,6 +136,14 @@ Handle OpenRequest(Handle connection, const Text& verb, const Text& path, const 
 bool SendRequest(Handle request, const char* headers, std::size_t headers_length) {
   Log("SendRequest", {Use(request, Kind::Request), std::string(headers, headers_length),
                       std::to_string(headers_length)});
+  if (Get().exchange.while_waiting) {
+    auto& windows = fake::Get().windows;
+    const bool had_windows = !windows.empty();
+    const bool was_holding = windows.HoldInput(true);
+    Get().exchange.while_waiting();
+    windows.HoldInput(was_holding);
+    if (had_windows && windows.empty()) return false;
+  }
   return !Fails(fake_http::Fail::Send);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ struct Exchange {
   BodyEnd end = BodyEnd::Complete;
   std::string broken_read_bytes;  // what the read that breaks still got
   bool endless = false;           // the last piece comes again and again
+  // What the user does while the request waits for its answer. The windows
+  // answer meanwhile with their input held, as a backend's wait keeps them;
+  // closing the last window of the program gives up the exchange.
+  std::function<void()> while_waiting;
 };
 
 struct Call {

@@ -42,7 +42,7 @@ bool TakesInput(WindowId window) {
 
 void Press(WindowId window, const char* control, platform::Event event) {
   if (FindWindowOf(window, control) && TakesInput(window))
-    Get().windows.RunBinding(window, control, event);
+    Get().windows.ReportInput(window, control, event);
 }
 
 bool IsControlVisible(WindowId window, const char* control) {
@@ -112,6 +112,10 @@ int TakeQuit() {
 }
 
 void PostTask(std::function<void()> task) { fake::Queue(std::move(task)); }
+
+void RunHeldInput() { Get().windows.RunHeldInput(); }
+
+void DropHeldInput() { Get().windows.DropHeldInput(); }
 
 // skin_library.h
 Text SkinLibraryFileName() { return "SkinH_EL.dll"; }

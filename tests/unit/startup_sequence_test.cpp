@@ -12,6 +12,7 @@
 #include "main_window/main_window_design.h"
 #include "notice_window/modal_opening.h"
 #include "notice_window/notice_window_design.h"
+#include "platform/event_queue.h"
 #include "remote/hosts.h"
 #include "test_fixture.h"
 
@@ -116,6 +117,119 @@ TEST_F(StartupTest, AFailedNoticeFetchGivesAnEmptyNoticeAndStillOpensTheWindow) 
   EXPECT_EQ(app::NoticeText(), std::optional<std::string>(""));
   EXPECT_TRUE(platform::WindowExists(notice_window::Window()));
 }
+
+// The user acts while one of the start's fetches waits for its answer.
+struct DuringFetchCase {
+  const char* name;
+  std::vector<std::optional<std::string>> answers;  // 1.txt, 1.txt again, new.txt
+  std::size_t waiting;                              // the fetch the user acts during
+  enum Action { PressNineTile, CloseMainWindow } action;
+  std::size_t requests;                  // the fetches asked for in all
+  std::vector<std::string> navigations;  // "home", "nine"
+  bool notice_window;
+  bool message_box;
+};
+
+class DuringFetch : public StartupTest, public ::testing::WithParamInterface<DuringFetchCase> {};
+
+TEST_P(DuringFetch, InputWaitsForItsStepAndClosingEndsTheStart) {
+  const auto& c = GetParam();
+  std::size_t navigations_during_fetch = 0;
+  // The home page loads until the held press has shown its own page.
+  fake::Get().ready_state = [] {
+    return fake::Get().navigations.size() == 1 ? platform::ReadyState::Loading
+                                               : platform::ReadyState::Complete;
+  };
+  for (std::size_t i = 0; i < c.answers.size(); ++i) {
+    Exchange exchange = Answer(c.answers[i]);
+    if (i == c.waiting) {
+      exchange.while_waiting = [&] {
+        if (c.action == DuringFetchCase::PressNineTile) {
+          fake::Press(main_window::Window(), main_window::kNineTile,
+                      platform::Event::LeftButtonDown);
+        } else {
+          fake::CloseByUser(main_window::Window());
+        }
+        navigations_during_fetch = fake::Get().navigations.size();
+      };
+    }
+    fake_http::Get().next.push_back(exchange);
+  }
+  fake_http::Get().exchange = Answer(std::nullopt);
+  const bool notice_before = app::NoticeText().has_value();
+  ASSERT_TRUE(main_window::Create());
+  // Where the event loop would next take input.
+  platform::RunHeldInput();
+
+  EXPECT_EQ(navigations_during_fetch, 0u) << "a handler ran during the fetch";
+  EXPECT_EQ(fake_http::Get().urls.size(), c.requests);
+  std::vector<std::string> pages;
+  for (const auto& page : c.navigations)
+    pages.push_back(page == "home" ? remote::ShopHost() : remote::NinePageUrl());
+  EXPECT_EQ(fake::Get().navigations, pages);
+  EXPECT_EQ(platform::WindowExists(notice_window::Window()), c.notice_window);
+  EXPECT_EQ(fake::Get().message_boxes.size(), c.message_box ? 1u : 0u);
+  if (c.action == DuringFetchCase::CloseMainWindow) {
+    EXPECT_FALSE(platform::AnySystemWindowExists());
+    EXPECT_EQ(app::NoticeText().has_value(), notice_before) << "the notice was taken";
+    EXPECT_FALSE(Visible(main_window::kBadge));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, DuringFetch,
+                         ::testing::Values(
+                             // Held until the home page has been asked for, then handed on once.
+                             DuringFetchCase{"press_during_the_status_then_yes",
+                                             {"yes"},
+                                             0,
+                                             DuringFetchCase::PressNineTile,
+                                             1,
+                                             {"home", "nine"},
+                                             false,
+                                             false},
+                             // MainWindow takes no input under NoticeWindow or the message box.
+                             DuringFetchCase{"press_during_the_notice_is_dropped",
+                                             {"no", "no", "notice"},
+                                             2,
+                                             DuringFetchCase::PressNineTile,
+                                             3,
+                                             {},
+                                             true,
+                                             false},
+                             DuringFetchCase{"press_before_the_message_box_is_dropped",
+                                             {"maybe", "maybe"},
+                                             1,
+                                             DuringFetchCase::PressNineTile,
+                                             2,
+                                             {},
+                                             false,
+                                             true},
+                             // Nothing more is asked, shown or taken.
+                             DuringFetchCase{"close_during_the_status",
+                                             {"yes"},
+                                             0,
+                                             DuringFetchCase::CloseMainWindow,
+                                             1,
+                                             {},
+                                             false,
+                                             false},
+                             DuringFetchCase{"close_during_the_second_status",
+                                             {"maybe", "no", "notice"},
+                                             1,
+                                             DuringFetchCase::CloseMainWindow,
+                                             2,
+                                             {},
+                                             false,
+                                             false},
+                             DuringFetchCase{"close_during_the_notice",
+                                             {"no", "no", "notice"},
+                                             2,
+                                             DuringFetchCase::CloseMainWindow,
+                                             3,
+                                             {},
+                                             false,
+                                             false}),
+                         CaseName());
 
 struct FirstRunCase {
   const char* name;

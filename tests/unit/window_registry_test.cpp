@@ -184,4 +184,48 @@ TEST(ControlBuilding, ControlsGoBackToFrontWithTheUnlistedBehind) {
   EXPECT_FALSE(platform::IsStacked(design, "unlisted"));
 }
 
+TEST_F(WindowRegistryTest, HeldInputWaitsAndIsHandedOnInOrderOrDropped) {
+  WindowId window = 0;
+  const WindowId other = Add({Noting("left", Event::LeftButtonDown, "other left")});
+  window = Add({Noting("left", Event::LeftButtonDown, "left"),
+                {"right", Event::LeftButtonDown,
+                 [&] {
+                   ran_.push_back("right");
+                   // A handler that waits takes the input that came after its own.
+                   registry_.RunHeldInput();
+                   ran_.push_back("right done");
+                 }},
+                Noting(nullptr, Event::Closing, "closing")});
+  auto press = [&](WindowId id, const char* control) {
+    registry_.RunControlBinding(registry_.FindControl(id, control), Event::LeftButtonDown);
+  };
+
+  EXPECT_FALSE(registry_.HoldInput(true));
+  press(window, "right");
+  press(other, "left");
+  press(window, "left");
+  registry_.CloseByUser(other, [&](int) { registry_.Destroyed(other); });
+  EXPECT_TRUE(ran_.empty()) << "a handler ran while input was held";
+  registry_.CloseByUser(window, [](int) {});  // closing is never held
+  EXPECT_EQ(ran_, std::vector<std::string>{"closing"});
+  EXPECT_TRUE(registry_.HoldInput(false));
+
+  ran_.clear();
+  registry_.RunHeldInput();
+  // The other window has gone: its press runs nothing.
+  EXPECT_EQ(ran_, (std::vector<std::string>{"right", "left", "right done"}));
+  ran_.clear();
+  registry_.RunHeldInput();
+  EXPECT_TRUE(ran_.empty()) << "held input runs once";
+
+  registry_.HoldInput(true);
+  press(window, "left");
+  registry_.HoldInput(false);
+  registry_.DropHeldInput();
+  registry_.RunHeldInput();
+  EXPECT_TRUE(ran_.empty());
+  press(window, "left");
+  EXPECT_EQ(ran_, std::vector<std::string>{"left"}) << "input after the hold runs at once";
+}
+
 }  // namespace

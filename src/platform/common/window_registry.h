@@ -132,9 +132,39 @@ class WindowRegistry {
   void RunControlBinding(Handle control, Event event) {
     const ControlOwner owner = FindControlByHandle(control);
     if (!owner.design) return;
-    const std::string name = owner.design->name;  // the design goes with the window
-    RunBinding(owner.window->id, name.c_str(), event);
+    ReportInput(owner.window->id, owner.design->name, event);
   }
+
+  // The user did something to a window's control: its binding runs now, or
+  // once held input is handed on.
+  void ReportInput(WindowId id, std::string control, Event event) {
+    if (holding_input_) {
+      held_.push_back({id, std::move(control), event});
+      return;
+    }
+    RunBinding(id, control.c_str(), event);  // the design goes with the window
+  }
+
+  // While the program waits on the network its windows go on answering the
+  // window system, but no handler may run before the step the program is at:
+  // what the user does to a control waits here. Closing a window is not held.
+  // Gives whether input was held before, for the wait to put it back.
+  bool HoldInput(bool hold) { return std::exchange(holding_input_, hold); }
+  bool HoldingInput() const { return holding_input_; }
+
+  // The held input, in the order it came, each run as it would have run then.
+  // A handler may wait and hand on the rest from inside its wait, as it
+  // would take new input there; a window that has gone since runs nothing.
+  void RunHeldInput() {
+    while (!held_.empty()) {
+      const HeldInput next = std::move(held_.front());
+      held_.erase(held_.begin());
+      RunBinding(next.window, next.control.c_str(), next.event);
+    }
+  }
+
+  // For waits in which the windows with held input take none.
+  void DropHeldInput() { held_.clear(); }
 
   // The user closes an enabled window (close box, Alt+F4, Esc): its Closing
   // handler, then the native destruction unless the handler has destroyed it.
@@ -167,9 +197,17 @@ class WindowRegistry {
   void clear() { records_.clear(); }
 
  private:
+  struct HeldInput {
+    WindowId window = 0;
+    std::string control;
+    Event event{};
+  };
+
   std::map<WindowId, Record> records_;
   WindowId next_id_ = 1;
   void (*destroyed_listener_)() = nullptr;
+  bool holding_input_ = false;
+  std::vector<HeldInput> held_;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/common/control_building.h"
+#include "platform/event_queue.h"
 #include "platform/gtk/first_paint_gtk.h"
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/held_escape_gtk.h"
@@ -267,6 +268,10 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
 bool WindowExists(WindowId window) { return gtk::Windows().Find(window) != nullptr; }
 
 bool AnySystemWindowExists() { return !gtk::Windows().empty(); }
+
+void RunHeldInput() { gtk::Windows().RunHeldInput(); }
+
+void DropHeldInput() { gtk::Windows().DropHeldInput(); }
 
 void SetWindowVisible(WindowId window, bool visible) {
   WindowRecord* record = gtk::Windows().Find(window);

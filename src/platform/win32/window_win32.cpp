@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/common/control_building.h"
+#include "platform/event_queue.h"
 #include "platform/ui.h"
 #include "platform/win32/win32_internal.h"
 
@@ -246,6 +247,10 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
 bool WindowExists(WindowId window) { return win32::Windows().Find(window) != nullptr; }
 
 bool AnySystemWindowExists() { return !win32::Windows().empty(); }
+
+void RunHeldInput() { win32::Windows().RunHeldInput(); }
+
+void DropHeldInput() { win32::Windows().DropHeldInput(); }
 
 void SetWindowVisible(WindowId window, bool visible) {
   WindowRecord* record = win32::Windows().Find(window);
