@@ -28,9 +28,15 @@ done
 
 made=$(bash tests/vm/prepare.sh) || { echo "the test VM could not be prepared" >&2; exit 1; }
 
-# The folder of the last run stays for a look, the ones before go.
+# The folder of the last run stays for a look; those of earlier runs go,
+# unless their VM still runs.
 mkdir -p build/vm
-rm -rf build/vm/run.*
+for earlier in build/vm/run.*; do
+  [ -d "$earlier" ] || continue
+  pid=$(cat "$earlier/vm.pid" 2>/dev/null)
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && continue
+  rm -rf "$earlier"
+done
 out=$(mktemp -d "$repo/build/vm/run.XXXXXX")
 chmod 777 "$out"
 console=$out/console.log
@@ -70,6 +76,7 @@ timeout --kill-after=15 "$bound" qemu-system-x86_64 \
   -device virtio-9p-pci,fsdev=out,mount_tag=out \
   >"$out/qemu.log" 2>&1 &
 vm=$!
+echo $vm >"$out/vm.pid"
 # The command's output as it comes; tail ends with the VM.
 tail -n +1 -f --pid=$vm "$out/output.log" &
 shower=$!

@@ -8,7 +8,8 @@ A lean table, not the x86_64 suites again: each row reaches code whose 32-bit
 form can differ - the window, subclass and hook procedures Windows calls back,
 the browser host's COM site and the shell link's COM methods, the skin
 library's stdcall entries found by GetProcAddress under their bare names,
-WinINet's status callback, and the structures handed across. Each Wine
+WinINet's status callback and the wait that takes the windows' messages
+meanwhile, and the structures handed across. Each Wine
 program start costs seconds under emulation, so the whole module has one Wine
 session and few starts, and every wait is a bounded poll."""
 
@@ -36,6 +37,8 @@ REQUEST_SECONDS = 60
 END_SECONDS = 60
 # How long one probe run waits inside Wine for a window to exist: fewer runs.
 PROBE_WAIT_MS = 2000
+# The desktop calls a window hung that has taken no message for 5 s.
+HUNG_AFTER_SECONDS = 5
 
 # A skin whose colours nothing else paints, on the parts the skin covers.
 VIVID_SKIN = "[button]\nface = #c01020\n[edit]\nbackground = #f0f080\n[dialog]\nbackground = #80a0f0\n"
@@ -125,7 +128,8 @@ class TheProductsStarts(unittest.TestCase):
         """The shop, the program's folder and the program, both ended on the way out."""
         # Every answer closes its connection: Wine's WinINet keeps at most two
         # connections to a server, and a kept-alive one stays taken.
-        shop = Shop(script={"/1.txt": list(answers), "/": dict(BLANK, close=True),
+        shop = Shop(script={"/1.txt": [{"body": answer, "close": True} for answer in answers],
+                            "/": dict(BLANK, close=True),
                             "/new.txt": {"body_b64": NOTICE_B64, "close": True}, "*": {"close": True}})
         try:
             folder = program_copy(session, home.path, skin, library)
@@ -187,7 +191,7 @@ class TheProductsStarts(unittest.TestCase):
                     main = shown_window(TITLE)
                     self.assertIsNotNone(main, "no MainWindow under it")
                     self.assertFalse(main[0]["enabled"], "MainWindow takes input under it")
-                    self.assertIn(text, [child["text"] for child in children])
+                    self.assertIn(text, [child["text"] for child in children], shop.requests())
                     self.assertEqual(shop.requests(), requests)
 
                     # The skin was attached before these windows were made: its hook
@@ -236,6 +240,30 @@ class TheProductsStarts(unittest.TestCase):
         self.assertIsNotNone(main, "no page wait in MainWindow after 按钮2")
         self.assertFalse(main[0]["enabled"], "MainWindow enabled while the page loads")
         self.assertIsNotNone(shown_window(NOTICE_TITLE), "NoticeWindow closed before its page loaded")
+
+    def test_closed_while_the_status_answer_is_held_back_it_ends_with_zero_at_once(self):
+        # The start waits for WinINet taking MainWindow's messages: the
+        # desktop's test for a hung window is answered past its 5 s, and the
+        # close box gives the exchange up, so nothing more is asked.
+        shop = Shop(script={"/1.txt": {"body": "yes", "hold": WINDOW_SECONDS, "close": True}})
+        self.addCleanup(shop.close)
+        program = session.start(os.path.join(program_copy(session, home.path), "tolvane.exe"))
+        self.addCleanup(lambda: program.process.poll() is None and end(session, program, END_SECONDS))
+        self.assertTrue(shop.wait_for_request("/1.txt", timeout=WINDOW_SECONDS), shop.requests())
+        asked = time.monotonic()
+        time.sleep(HUNG_AFTER_SECONDS + 1)
+        lines, _ = session.probe("hung-test", "--class", MAIN_CLASS, 5000)
+        self.assertEqual([line["answered"] for line in lines], [True], lines)
+        before = shop.requests()
+        _, code = session.probe("close", "--class", MAIN_CLASS)
+        self.assertEqual(code, 0, "no MainWindow to close")
+        self.assertEqual(program.wait(END_SECONDS), 0)
+        self.assertLess(time.monotonic() - asked, WINDOW_SECONDS, "the program waited for the answer")
+        time.sleep(1)
+        # A slow start may have come to the second request (the exchange's
+        # bound is 20 s) by the time it was closed.
+        self.assertEqual(shop.requests(), before)
+        self.assertEqual(set(before), {"/1.txt"})
 
     def test_without_its_skin_library_the_fatal_stop_ends_with_minus_one(self):
         # A dialog is found as soon as it exists; its caption may come a moment later.
