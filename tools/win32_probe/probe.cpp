@@ -12,9 +12,15 @@
 //   probe close (--title T | --class C) WM_CLOSE, as the close box sends it
 //   probe answers (--title T | --class C) MS
 //                                       whether each window's thread handles a message within MS
+//   probe hung-test (--title T | --class C) MS
+//                                       WM_NULL as the desktop sends it to find hung windows:
+//                                       whether each window answered, and in how many ms
 //   probe cwd (--title T | --class C)   the current directory of the window's process
 //   probe click X Y                     a left click at a point of the screen
 //   probe pointer X Y                   moves the mouse there (the X server shows the pointer)
+//   probe show-pointer SHAPE X Y MS     a window of its own at the point, under the mouse, with
+//                                       the system pointer SHAPE (arrow, hand, appstarting), for
+//                                       MS ms; "ready" once the pointer is on it
 //
 // T matches any title that contains it. Exit code: 0, or 1 when nothing matched
 // or the command failed.
@@ -372,6 +378,32 @@ int Answers(const Query& query, DWORD within_ms) {
   return all ? 0 : 1;
 }
 
+// What the desktop asks before it calls a window hung and draws a ghost in
+// its place: SMTO_ABORTIFHUNG fails at once, whatever the time allowed, for a
+// thread that has not taken its messages for 5 s and is not waiting for one.
+int HungTest(const Query& query, DWORD within_ms) {
+  const std::vector<HWND> found = TopLevels(query);
+  bool all = !found.empty();
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  for (HWND hwnd : found) {
+    LARGE_INTEGER before, after;
+    DWORD_PTR result = 0;
+    QueryPerformanceCounter(&before);
+    const bool answered =
+        SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, within_ms, &result) != 0;
+    QueryPerformanceCounter(&after);
+    const double ms = static_cast<double>(after.QuadPart - before.QuadPart) * 1000.0 /
+                      static_cast<double>(frequency.QuadPart);
+    char timing[64];
+    std::snprintf(timing, sizeof timing, "%.1f", ms);
+    Emit("{\"kind\": \"hung-test\", \"title\": " + Quote(TextOf(hwnd)) +
+         ", \"answered\": " + (answered ? "true" : "false") + ", \"ms\": " + timing + "}");
+    all = all && answered;
+  }
+  return all ? 0 : 1;
+}
+
 // The process's current directory, read from its process parameters. The
 // probe and the program must be of the same bitness.
 int CurrentDirectory(const Query& query) {
@@ -449,6 +481,48 @@ int PointerAt(int x, int y) {
   return 0;
 }
 
+void TakeMessagesFor(DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (DWORD passed = 0; passed < ms; passed = GetTickCount() - start) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - passed, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+}
+
+// Another process's pointer cannot be read as a Windows pointer, only as the
+// X server shows it: this shows how this Wine draws a system pointer, for the
+// tests to compare a program's pointer with.
+int ShowPointer(const std::wstring& shape, int x, int y, DWORD ms) {
+  const wchar_t* id = shape == L"arrow"         ? IDC_ARROW
+                      : shape == L"hand"        ? IDC_HAND
+                      : shape == L"appstarting" ? IDC_APPSTARTING
+                                                : nullptr;
+  if (!id) return 2;
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hCursor = LoadCursorW(nullptr, id);
+  window_class.lpszClassName = L"ProbePointerSample";
+  if (!RegisterClassExW(&window_class)) return 1;
+  constexpr int kHalf = 30;
+  HWND sample = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, window_class.lpszClassName, L"",
+                                WS_POPUP | WS_VISIBLE, x - kHalf, y - kHalf, 2 * kHalf, 2 * kHalf,
+                                nullptr, nullptr, window_class.hInstance, nullptr);
+  if (!sample) return 1;
+  TakeMessagesFor(200);
+  // As for "pointer": Wine shows the pointer chosen at the next mouse event.
+  MoveTo(x + 1, y);
+  TakeMessagesFor(200);
+  MoveTo(x, y);
+  TakeMessagesFor(200);
+  Emit("{\"kind\": \"ready\"}");
+  TakeMessagesFor(ms);
+  DestroyWindow(sample);
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -482,7 +556,12 @@ int main() {
   if (command == L"close" && has_query) return Close(query);
   if (command == L"answers" && has_query && rest.size() == 1)
     return Answers(query, static_cast<DWORD>(std::wcstoul(rest[0].c_str(), nullptr, 10)));
+  if (command == L"hung-test" && has_query && rest.size() == 1)
+    return HungTest(query, static_cast<DWORD>(std::wcstoul(rest[0].c_str(), nullptr, 10)));
   if (command == L"cwd" && has_query) return CurrentDirectory(query);
+  if (command == L"show-pointer" && rest.size() == 4)
+    return ShowPointer(rest[0], std::stoi(rest[1]), std::stoi(rest[2]),
+                       static_cast<DWORD>(std::wcstoul(rest[3].c_str(), nullptr, 10)));
   if ((command == L"click" || command == L"pointer") && rest.size() == 2) {
     const int x = std::stoi(rest[0]), y = std::stoi(rest[1]);
     return command == L"click" ? Click(x, y) : PointerAt(x, y);

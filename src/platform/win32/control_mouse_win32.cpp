@@ -6,8 +6,22 @@ namespace platform::win32 {
 
 bool SetPointer(LPARAM hit_and_message, Pointer pointer) {
   if (LOWORD(hit_and_message) != HTCLIENT) return false;
-  SetCursor(LoadCursorW(nullptr, pointer == Pointer::Hand ? IDC_HAND : IDC_ARROW));
+  // A press now would only be held: the pointer says the program is at work.
+  const wchar_t* shape = Windows().HoldingInput()   ? IDC_APPSTARTING
+                         : pointer == Pointer::Hand ? IDC_HAND
+                                                    : IDC_ARROW;
+  SetCursor(LoadCursorW(nullptr, shape));
   return true;
+}
+
+void RefreshPointer() {
+  POINT point;
+  if (!GetCursorPos(&point)) return;
+  HWND under = WindowFromPoint(point);
+  if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId()) return;
+  const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+               MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
 }
 
 bool TakePressableMouse(HWND control, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {

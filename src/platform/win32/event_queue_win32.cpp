@@ -26,6 +26,16 @@ bool PreTranslate(MSG& message) {
   return record->dialog_keys && IsDialogMessageW(record->window, &message);
 }
 
+void Deliver(MSG& message) {
+  if (message.hwnd == nullptr && message.message == kRunTaskMessage) {
+    RunTask(message.lParam);  // posted while there was no owner window
+    return;
+  }
+  if (PreTranslate(message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
 }  // namespace win32
 
 QueueHead PeekQueueHead() {
@@ -42,13 +52,7 @@ void DispatchNextEvent() {
     PostQuitMessage(static_cast<int>(message.wParam));
     return;
   }
-  if (message.hwnd == nullptr && message.message == win32::kRunTaskMessage) {
-    win32::RunTask(message.lParam);  // posted while there was no owner window
-    return;
-  }
-  if (win32::PreTranslate(message)) return;
-  TranslateMessage(&message);
-  DispatchMessageW(&message);
+  win32::Deliver(message);
 }
 
 void WaitForNextEvent(int timeout_ms) {

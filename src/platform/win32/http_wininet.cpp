@@ -16,6 +16,7 @@
 
 #include "platform/http.h"
 #include "platform/http_time_limits.h"
+#include "platform/win32/operation_wait_win32.h"
 
 namespace platform::http {
 
@@ -63,6 +64,7 @@ struct Exchange {
   std::vector<char> buffer;
   ULONGLONG deadline = 0;  // GetTickCount64
   bool abandoned = false;  // an operation outlasted the exchange and is still in progress
+  bool waiting = false;    // the caller waits for the operation in progress
   std::atomic<int> owners{2};
   std::atomic<bool> closing_reported{false};
 };
@@ -98,20 +100,32 @@ DWORD MillisecondsLeft(const Exchange& exchange) {
   return now < exchange.deadline ? static_cast<DWORD>(exchange.deadline - now) : 0;
 }
 
-// Whether another operation may start: none is left in progress, and time is.
+// Whether another operation may start: none is in progress or left in
+// progress, and time is left. The wait may hand the thread to the windows,
+// and nothing they run may start a second operation on the exchange.
 bool MayStart(Exchange& exchange) {
-  if (exchange.abandoned || MillisecondsLeft(exchange) == 0) return false;
+  if (exchange.abandoned || exchange.waiting || MillisecondsLeft(exchange) == 0) return false;
   ResetEvent(exchange.completed);
   return true;
 }
 
+bool WINAPI PlainWait(HANDLE completed, DWORD milliseconds) {
+  return WaitForSingleObject(completed, milliseconds) == WAIT_OBJECT_0;
+}
+
+OperationWait operation_wait = PlainWait;
+
 // The outcome of the operation just started, which returned `started`:
 // completed at once, failed, or in progress, then waited for no longer than
-// the exchange has left.
+// the exchange has left. An operation not waited to its end is left to
+// WinINet, as the exchange's context is (see Exchange).
 bool Finished(Exchange& exchange, BOOL started) {
   if (started) return true;
   if (GetLastError() != ERROR_IO_PENDING) return false;
-  if (WaitForSingleObject(exchange.completed, MillisecondsLeft(exchange)) != WAIT_OBJECT_0) {
+  exchange.waiting = true;
+  const bool completed = operation_wait(exchange.completed, MillisecondsLeft(exchange));
+  exchange.waiting = false;
+  if (!completed) {
     exchange.abandoned = true;
     return false;
   }
@@ -119,6 +133,8 @@ bool Finished(Exchange& exchange, BOOL started) {
 }
 
 }  // namespace
+
+void SetOperationWait(OperationWait wait) { operation_wait = wait ? wait : PlainWait; }
 
 void OverrideTimeLimits(int connect_seconds, int stall_seconds, int exchange_seconds) {
   if (connect_seconds > 0) connect_timeout_ms = static_cast<DWORD>(connect_seconds) * 1000;

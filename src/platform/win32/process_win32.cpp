@@ -71,6 +71,7 @@ void InitializeUiThread() {
   OleInitialize(nullptr);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
+  win32::KeepWindowsAliveInNetworkWaits();
 }
 
 void CreateOwnerWindow() {

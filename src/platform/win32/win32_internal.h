@@ -51,6 +51,12 @@ void ActivateTarget();
 
 // Esc, the browser's own keys and dialog keys, before translation and dispatch.
 bool PreTranslate(MSG& message);
+// A message taken from the queue (not WM_QUIT), handled as the event loop
+// handles it: a posted task run, or the message pretranslated and dispatched.
+void Deliver(MSG& message);
+
+// From here on WinINet's waits on this thread take the windows' messages.
+void KeepWindowsAliveInNetworkWaits();
 
 HWND& Owner();
 // Runs and frees a task that PostTask queued.
@@ -80,8 +86,12 @@ HWND CreatePushButton(HWND parent, const ControlDesign& design, int id);
 // nullptr for a control that is not one of our edit boxes.
 HBRUSH EditBoxColours(HWND control, HDC dc);
 
-// The hand pointer over a control whose design asks for it.
+// The pointer over a client area: the design's (the hand where it asks for
+// it), or the arrow with the hourglass while the user's input is held.
 bool SetPointer(LPARAM hit_and_message, Pointer pointer);
+// The window under the pointer, if it is one of this thread's, sets the
+// pointer again, as it would at the next move of the mouse.
+void RefreshPointer();
 // The mouse on a control that a press may be bound to (a picture box, a
 // transparent label): its design's pointer over it, and a press of the left
 // button runs its binding. True for a message it took, with what the

@@ -100,6 +100,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       }
       break;
     case WM_SETCURSOR:
+      // While input is held, over the window and whatever child leaves the
+      // pointer to it.
+      if (win32::Windows().HoldingInput() && win32::SetPointer(lparam, Pointer::Arrow)) return TRUE;
       // A click on a disabled window.
       if (LOWORD(lparam) == static_cast<WORD>(HTERROR) && HIWORD(lparam) == WM_LBUTTONDOWN &&
           reinterpret_cast<HWND>(wparam) == hwnd && activation_target &&
