@@ -2,8 +2,8 @@
 straight through Xlib (ctypes), nothing beyond the X libraries every X client
 has, and cheaply enough to poll every few milliseconds while a program
 starts: the top-level windows a process has mapped, the pixels of a
-rectangle of the screen, whether a window's client still answers, and the
-pointer shown."""
+rectangle of the screen, whether a window's client still answers, the
+window manager's request to close a window, and the pointer shown."""
 
 import ctypes
 import ctypes.util
@@ -122,6 +122,7 @@ class Screen:
         self._pid = _x11.XInternAtom(self.display, b"_NET_WM_PID", 0)
         self._protocols = _x11.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
         self._ping = _x11.XInternAtom(self.display, b"_NET_WM_PING", 0)
+        self._delete = _x11.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
         self._listening = False
         self._stamp = 1000
         attributes = _Attributes()
@@ -190,6 +191,24 @@ class Screen:
         data = self.grab((x, y, 1, 1))
         return (data[2], data[1], data[0]) if data else None
 
+    def _send_protocol(self, window, protocol, stamp):
+        event = _Event()
+        event.client.type = CLIENT_MESSAGE
+        event.client.window = window
+        event.client.message_type = self._protocols
+        event.client.format = 32
+        event.client.data[0] = protocol
+        event.client.data[1] = stamp
+        event.client.data[2] = window
+        _x11.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        _x11.XSync(self.display, 0)
+
+    def ask_to_close(self, window):
+        """What a window manager sends when the user clicks the close box or
+        presses Alt+F4: WM_DELETE_WINDOW to the window's client."""
+        self._stamp += 1
+        self._send_protocol(window, self._delete, self._stamp)
+
     def ping(self, window, timeout):
         """Whether the client of window answers the _NET_WM_PING a window
         manager sends, within timeout seconds. The toolkit answers it from
@@ -200,16 +219,7 @@ class Screen:
             _x11.XSelectInput(self.display, self.root, SUBSTRUCTURE_NOTIFY_MASK)
             self._listening = True
         self._stamp += 1
-        event = _Event()
-        event.client.type = CLIENT_MESSAGE
-        event.client.window = window
-        event.client.message_type = self._protocols
-        event.client.format = 32
-        event.client.data[0] = self._ping
-        event.client.data[1] = self._stamp
-        event.client.data[2] = window
-        _x11.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
-        _x11.XSync(self.display, 0)
+        self._send_protocol(window, self._ping, self._stamp)
         deadline = time.monotonic() + timeout
         reply = _Event()
         while time.monotonic() < deadline:
@@ -222,17 +232,32 @@ class Screen:
             time.sleep(0.02)
         return False
 
-    def pointer_name(self):
-        """The name the pointer shown now was loaded under (XFixes), or its
-        shape where it has none."""
+    def pointer_image(self):
+        """The pointer shown now (XFixes): the name it was loaded under ("" for
+        one loaded without, as a theme's animated pointers are), its width,
+        height and hot spot, and its pixels as ARGB values; None when the
+        server gives none."""
         xfixes = _xfixes()
         image = xfixes.XFixesGetCursorImage(self.display)
         if not image:
             return None
         contents = image.contents
-        name = (contents.name or b"").decode()
-        shape = (contents.width, contents.height, contents.xhot, contents.yhot)
+        count = contents.width * contents.height
+        # One pixel in each unsigned long, whatever its size.
+        pixels = tuple(value & 0xFFFFFFFF for value in
+                       ctypes.cast(contents.pixels, ctypes.POINTER(ctypes.c_ulong))[:count])
+        found = ((contents.name or b"").decode(),
+                 (contents.width, contents.height, contents.xhot, contents.yhot), pixels)
         _x11.XFree(image)
+        return found
+
+    def pointer_name(self):
+        """The name the pointer shown now was loaded under (XFixes), or its
+        shape where it has none."""
+        image = self.pointer_image()
+        if image is None:
+            return None
+        name, shape, _ = image
         return name or repr(shape)
 
 
@@ -241,6 +266,15 @@ def pointer_name(display_name):
     screen = Screen(display_name)
     try:
         return screen.pointer_name()
+    finally:
+        screen.close()
+
+
+def pointer_image(display_name):
+    """The pointer shown now on a display (see Screen.pointer_image)."""
+    screen = Screen(display_name)
+    try:
+        return screen.pointer_image()
     finally:
         screen.close()
 

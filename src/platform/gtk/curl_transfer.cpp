@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gtk/desktop_proxy.h"
+#include "platform/gtk/network_wait.h"
 
 namespace platform::gtk {
 
@@ -88,7 +89,7 @@ bool CurlTransfer::Prepare(const CurlRequestSetup& setup) {
 }
 
 bool CurlTransfer::Start(std::string_view header_block) {
-  if (!easy_ || multi_) return false;
+  if (!easy_ || multi_ || driving_) return false;
   for (std::size_t at = 0; at < header_block.size();) {
     auto end = header_block.find('\n', at);
     if (end == std::string_view::npos) end = header_block.size();
@@ -112,7 +113,7 @@ bool CurlTransfer::Start(std::string_view header_block) {
 
 bool CurlTransfer::Read(char* buffer, std::size_t size, std::size_t& bytes_read) {
   bytes_read = 0;
-  if (!multi_) return false;
+  if (!multi_ || driving_) return false;
   if (HasPending()) {
     bytes_read = std::min(size, pending_.size() - pending_at_);
     std::memcpy(buffer, pending_.data() + pending_at_, bytes_read);
@@ -140,7 +141,18 @@ bool CurlTransfer::Read(char* buffer, std::size_t size, std::size_t& bytes_read)
 
 template <class Ready>
 void CurlTransfer::DriveUntil(Ready ready) {
+  // The windows are kept alive while the transfer waits, and what they run
+  // meanwhile must not drive it again: Start and Read refuse while this runs.
+  driving_ = true;
+  struct Driven {
+    bool& driving;
+    ~Driven() { driving = false; }
+  } driven{driving_};
+  NetworkWait wait;
+  const Sleep sleep = [this](std::span<pollfd> extra, int timeout_ms) { Poll(extra, timeout_ms); };
   while (!done_) {
+    // Broken off as the network would break it: the user closed the program.
+    if (wait.GivenUp()) return End(CURLE_ABORTED_BY_CALLBACK);
     int wait_milliseconds = kPollMilliseconds;
     if (deadline_) {
       const auto left = *deadline_ - Clock::now();
@@ -157,8 +169,21 @@ void CurlTransfer::DriveUntil(Ready ready) {
     if (done_ || ready()) return;
     // Cannot happen without a message; never spin on it.
     if (running == 0) return End(CURLE_RECV_ERROR);
-    curl_multi_poll(multi_, nullptr, 0, wait_milliseconds, nullptr);
+    wait.Turn(wait_milliseconds, sleep);
   }
+}
+
+void CurlTransfer::Poll(std::span<pollfd> extra, int timeout_ms) {
+  std::vector<curl_waitfd> fds;
+  fds.reserve(extra.size());
+  for (const pollfd& fd : extra) {
+    short events = 0;
+    if (fd.events & POLLIN) events |= CURL_WAIT_POLLIN;
+    if (fd.events & POLLPRI) events |= CURL_WAIT_POLLPRI;
+    if (fd.events & POLLOUT) events |= CURL_WAIT_POLLOUT;
+    fds.push_back({fd.fd, events, 0});
+  }
+  curl_multi_poll(multi_, fds.data(), static_cast<unsigned>(fds.size()), timeout_ms, nullptr);
 }
 
 void CurlTransfer::End(CURLcode result) {

@@ -1,14 +1,18 @@
 // One request on libcurl's multi interface: Start returns once the body of the
 // answer libcurl settles on has begun (or the exchange has ended), Read hands
 // out the body as it arrives, so a transfer that breaks off still gives what
-// came before. The whole exchange ends at its deadline, whatever the server does.
+// came before. The whole exchange ends at its deadline, whatever the server
+// does. While it waits, the program's windows stay alive (network_wait.h); a
+// Start or Read made from inside that wait fails, touching nothing.
 #pragma once
 
 #include <curl/curl.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,10 +58,12 @@ class CurlTransfer {
   void HeaderLine(std::string_view line);
   void HeadersDone();
   bool HasPending() const { return pending_at_ < pending_.size(); }
-  // Runs the transfer until it has ended, its deadline has passed, or ready()
-  // holds.
+  // Runs the transfer until it has ended, its deadline has passed, the user
+  // has closed the program (see NetworkWait), or ready() holds.
   template <class Ready>
   void DriveUntil(Ready ready);
+  // Sleeps until the transfer or one of the extra descriptors is ready.
+  void Poll(std::span<pollfd> extra, int timeout_ms);
   void End(CURLcode result);
 
   CURL* easy_ = nullptr;
@@ -78,6 +84,7 @@ class CurlTransfer {
   bool paused_ = false;
   bool headers_done_ = false;
   bool done_ = false;
+  bool driving_ = false;
   bool out_of_memory_ = false;
   CURLcode result_ = CURLE_OK;
 

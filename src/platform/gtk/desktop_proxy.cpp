@@ -1,17 +1,21 @@
 #include "platform/gtk/desktop_proxy.h"
 
 #include <gio/gio.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/gtk/network_wait.h"
+#include "platform/gtk/side_threads.h"
 
 namespace platform::gtk {
 
@@ -23,11 +27,13 @@ using Proxies = std::vector<std::string>;
 // A resolver may ask the network (a PAC file, WPAD) and take its time; the
 // start waits no longer than this for it.
 constexpr auto kMostLookupWait = std::chrono::seconds(10);
+// How long the end of the run waits for lookups still running, once cancelled.
+constexpr int kMostEndWaitMs = 500;
 
-std::optional<Proxies> AskResolver(const std::string& url) {
+std::optional<Proxies> AskResolver(const std::string& url, GCancellable* cancellable) {
   GError* error = nullptr;
   gchar** found =
-      g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), nullptr, &error);
+      g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), cancellable, &error);
   if (!found) {
     g_clear_error(&error);
     return std::nullopt;
@@ -39,30 +45,53 @@ std::optional<Proxies> AskResolver(const std::string& url) {
 }
 
 struct Lookup {
+  ~Lookup() {
+    if (ended >= 0) close(ended);
+    g_object_unref(cancellable);
+  }
   std::mutex mutex;
-  std::condition_variable done;
   bool finished = false;
   std::optional<Proxies> proxies;
+  GCancellable* cancellable = g_cancellable_new();
+  int ended = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // readable once finished
 };
 
-// The synchronous lookup on a thread of its own, so that one that does not
-// answer in time is left behind rather than waited for; it cannot be cut off.
+// The synchronous lookup on a thread of its own, waited for as the network
+// is (see NetworkWait); one that does not answer in time is cancelled and
+// left to end by itself, or at the end of the run.
 std::optional<Proxies> LookUp(const std::string& url, Clock::time_point until) {
   auto lookup = std::make_shared<Lookup>();
-  try {
-    std::thread([lookup, url] {
-      std::optional<Proxies> proxies = AskResolver(url);
+  if (lookup->ended < 0) return std::nullopt;
+  const bool started = StartSideThread(
+      [lookup, url] {
+        std::optional<Proxies> proxies = AskResolver(url, lookup->cancellable);
+        const std::lock_guard lock(lookup->mutex);
+        lookup->proxies = std::move(proxies);
+        lookup->finished = true;
+        const std::uint64_t one = 1;
+        if (write(lookup->ended, &one, sizeof one) < 0) return;  // cannot fail: never read
+      },
+      lookup->cancellable);
+  if (!started) return std::nullopt;
+  NetworkWait wait;
+  const Sleep sleep = [&lookup](std::span<pollfd> extra, int timeout_ms) {
+    std::vector<pollfd> fds(extra.begin(), extra.end());
+    fds.push_back({lookup->ended, POLLIN, 0});
+    poll(fds.data(), fds.size(), timeout_ms);
+  };
+  for (;;) {
+    {
       const std::lock_guard lock(lookup->mutex);
-      lookup->proxies = std::move(proxies);
-      lookup->finished = true;
-      lookup->done.notify_one();
-    }).detach();
-  } catch (const std::system_error&) {
-    return std::nullopt;
+      if (lookup->finished) return std::move(lookup->proxies);
+    }
+    const auto left = until - Clock::now();
+    if (wait.GivenUp() || left <= Clock::duration::zero()) {
+      g_cancellable_cancel(lookup->cancellable);  // nobody waits for it any longer
+      return std::nullopt;
+    }
+    const auto left_ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    wait.Turn(static_cast<int>(left_ms), sleep);
   }
-  std::unique_lock lock(lookup->mutex);
-  if (!lookup->done.wait_until(lock, until, [&] { return lookup->finished; })) return std::nullopt;
-  return std::move(lookup->proxies);
 }
 
 bool HttpsProxySupported() {
@@ -93,14 +122,11 @@ std::optional<std::string> CurlProxy(const Proxies& proxies) {
 
 void PrepareDesktopProxy() {
   static std::once_flag started;
-  std::call_once(started, [] {
-    try {
-      // GIO makes its resolver once; a lookup made meanwhile waits for it.
-      std::thread([] { g_proxy_resolver_get_default(); }).detach();
-    } catch (const std::system_error&) {
-    }
-  });
+  // GIO makes its resolver once; a lookup made meanwhile waits for it.
+  std::call_once(started, [] { StartSideThread([] { g_proxy_resolver_get_default(); }, nullptr); });
 }
+
+void EndDesktopProxyLookups() { EndSideThreads(kMostEndWaitMs); }
 
 bool UseDesktopProxy(CURL* easy, const std::string& url,
                      std::optional<Clock::time_point> deadline) {

@@ -21,7 +21,13 @@ void PrepareDesktopProxy();
 // resolver gives no usable answer by the deadline (or within its own bound):
 // the request is then not made, so that it never goes direct past a proxy the
 // user has set.
+// The lookup is waited for as the network is (network_wait.h): the windows
+// stay alive, and the user's closing the program gives up the request.
 bool UseDesktopProxy(CURL* easy, const std::string& url,
                      std::optional<std::chrono::steady_clock::time_point> deadline);
+
+// At the end of the run: lookups still running are cancelled and waited for,
+// briefly (see side_threads.h).
+void EndDesktopProxyLookups();
 
 }  // namespace platform::gtk

@@ -34,7 +34,11 @@ int stall_limit_seconds = 30;
 int exchange_limit_seconds = kExchangeSeconds;
 
 struct Client : Object {
-  ~Client() override { curl_share_cleanup(share); }
+  // The client is closed at the end of the run: no lookup of ours outlives it.
+  ~Client() override {
+    curl_share_cleanup(share);
+    gtk::EndDesktopProxyLookups();
+  }
   std::string agent;
   CURLSH* share = nullptr;  // the run's one cookie store
   int connect_seconds = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/program_place.h"
+#include "platform/gtk/window_keeper_gtk.h"
 #include "platform/process.h"
 #include "platform/start_trace.h"
 
@@ -16,6 +17,7 @@ void InitializeUiThread() {
   gtk_init(nullptr, nullptr);
   TraceStart("gtk ready");
   gtk::InstallProgramIcon();
+  gtk::KeepWindowsDuringNetworkWaits();
 }
 
 void CreateOwnerWindow() { gtk::Owner() = gtk_window_new(GTK_WINDOW_TOPLEVEL); }
