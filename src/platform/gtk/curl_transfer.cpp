@@ -78,6 +78,10 @@ bool CurlTransfer::Prepare(const CurlRequestSetup& setup) {
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(setup.stall_seconds));
   }
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  // A name lookup that never answers would hold the cleanup (libcurl joins
+  // its resolver's thread there) past the exchange's bound: the thread is
+  // left behind instead. A libcurl older than 7.87 refuses; the fetch goes on.
+  curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
