@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -57,8 +58,9 @@ struct Lookup {
 };
 
 // The synchronous lookup on a thread of its own, waited for as the network
-// is (see NetworkWait); one that does not answer in time is cancelled and
-// left to end by itself, or at the end of the run.
+// is (see NetworkWait). One that does not answer in time is cancelled: GIO's
+// libproxy resolver then returns at once, leaving the lookup to a worker of
+// GLib's own; one that still runs is waited for at the end of the run.
 std::optional<Proxies> LookUp(const std::string& url, Clock::time_point until) {
   auto lookup = std::make_shared<Lookup>();
   if (lookup->ended < 0) return std::nullopt;
