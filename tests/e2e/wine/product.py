@@ -10,7 +10,7 @@ import shutil
 import subprocess
 import tempfile
 
-from tests.harness.wine import REPO, TITLE, wait_for
+from tests.harness.wine import REPO, TITLE, WineSession, wait_for
 
 NOTICE_TITLE = "有新版本啦……"
 MESSAGE_TITLE = "信息："
@@ -50,6 +50,23 @@ class TemporaryHome:
         else:
             os.environ["HOME"] = self.saved
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def open_session(home_prefix):
+    """A temporary home and a new Wine session in it, for a whole module."""
+    home = TemporaryHome(home_prefix)
+    try:
+        return home, WineSession()
+    except BaseException:
+        home.restore()
+        raise
+
+
+def close_session(home, session):
+    try:
+        session.close()
+    finally:
+        home.restore()
 
 
 def program_copy(session, under, skin=True, library=True):

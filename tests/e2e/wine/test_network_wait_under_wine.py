@@ -15,9 +15,9 @@ import time
 import unittest
 
 from tests.e2e.wine import product
-from tests.e2e.wine.product import BLANK, SHOP_TILES, TemporaryHome
+from tests.e2e.wine.product import BLANK, SHOP_TILES, close_session, open_session
 from tests.harness.shop import Shop
-from tests.harness.wine import MAIN_CLASS, WineSession, wait_for
+from tests.harness.wine import MAIN_CLASS, wait_for
 from tests.harness.xlib import pointer_name
 
 HOLD_SECONDS = 12
@@ -43,19 +43,11 @@ CASES = [
 
 def setUpModule():
     global session, home
-    home = TemporaryHome("tolvane-wine-wait-home-")
-    try:
-        session = WineSession()
-    except BaseException:
-        home.restore()
-        raise
+    home, session = open_session("tolvane-wine-wait-home-")
 
 
 def tearDownModule():
-    try:
-        session.close()
-    finally:
-        home.restore()
+    close_session(home, session)
 
 
 def system_pointer(shape):

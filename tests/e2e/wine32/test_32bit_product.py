@@ -23,12 +23,12 @@ import unittest
 from tests.e2e.fetch.raw_server import RawServer
 from tests.e2e.fetch.test_hostile_answers import CASES, MARGIN_SECONDS, shortened
 from tests.e2e.wine.product import (BLANK, MESSAGE_TITLE, NETWORK_MESSAGE, NOTICE, NOTICE_B64, NOTICE_TITLE,
-                                    SHOP_TILES, SHORTCUT, SKIN_LIBRARY, TemporaryHome, end, fresh_desktop,
-                                    main_window_shown, most_common, program_copy, screen_box, settings_of,
-                                    shortcut_target)
+                                    SHOP_TILES, SHORTCUT, SKIN_LIBRARY, close_session, end, fresh_desktop,
+                                    main_window_shown, most_common, open_session, program_copy, screen_box,
+                                    settings_of, shortcut_target)
 from tests.harness.display import close_to
 from tests.harness.shop import Shop
-from tests.harness.wine import MAIN_CLASS, TITLE, WineSession, wait_for
+from tests.harness.wine import MAIN_CLASS, TITLE, wait_for
 
 # Bounds for what emulation slows down most: a window's first appearance
 # (the program's start in Wine), a request, a program's end.
@@ -75,19 +75,11 @@ PROXIES = ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy"
 
 def setUpModule():
     global session, home
-    home = TemporaryHome("tolvane-wine32-home-")
-    try:
-        session = WineSession()
-    except BaseException:
-        home.restore()
-        raise
+    home, session = open_session("tolvane-wine32-home-")
 
 
 def tearDownModule():
-    try:
-        session.close()
-    finally:
-        home.restore()
+    close_session(home, session)
 
 
 def shown_window(title):
