@@ -5,7 +5,8 @@ ratio. Prints figures; asserts nothing.
 
     python3 -m bench.fetch_vs_curl [--runs N] [--fetch PATH] [--curl PATH]
 
-Goals: no slower than curl for the small body, within 1.2x for the large one.
+Goal: no slower than curl for the small body. The large one is measured for
+scale: the program never fetches a body that size.
 """
 
 import argparse

@@ -28,7 +28,7 @@ PARTS = ["linux", "wine", "sizes", "fetch", "cpu"]
 SIZE_GOAL = 1.5 * 1024 * 1024  # tolvane.exe, 32-bit release
 # The goals, as ratios to the peer of the same run (lower is better), but for
 # the CPU row, which is a share of one core.
-GOALS = {"tiles": 0.6, "page": 0.9, "pss": 0.9, "small fetch": 1.0, "large fetch": 1.2,
+GOALS = {"tiles": 0.6, "page": 0.9, "pss": 0.9, "small fetch": 1.0, "large fetch": None,
          "cpu": 0.005}
 
 
@@ -163,7 +163,8 @@ def fetch_rows(table, runs):
         limit = GOALS["small fetch"] if "3-byte" in label else GOALS["large fetch"]
         r = ratio(ours, curl)
         table.add(f"fetch, {label}", f"{ours * 1000:.1f} ms", "curl, same body", f"{curl * 1000:.1f} ms",
-                  ratio_text(r), f"<= {limit:g}", met(r, limit))
+                  ratio_text(r), f"<= {limit:g}" if limit else "- (for scale)",
+                  met(r, limit) if limit else None)
 
 
 def cpu_rows(table, runs):

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "platform/gtk/gtk_internal.h"
+#include "platform/linux/linux_internal.h"
 #include "platform/skin_library.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Test driver: the skin library in a Win32 program, as the program uses it.
 //
-//   skin_check_win DLL SKIN_FILE [--unload | --free]
+//   skin_check_win DLL SKIN_FILE [--unload | --free] [--moved]
 //
 // The skin file's path goes to the library in code page 936, as the program's
 // texts do.
@@ -11,11 +11,15 @@
 // own background ("own"). Then a message box is shown. With --unload the skin
 // is detached and the library freed before the message box, as the program
 // does at its end; with --free the library is only freed, as by a host that
-// knows nothing of detaching. Prints "attach RESULT", "detach RESULT",
-// "unloaded 0|1", "sent_while_freeing N" (messages sent to the thread's
-// windows inside FreeLibrary), "font NAME FACE HEIGHT", "rect NAME X Y W H"
-// (screen coordinates; client areas for windows), then "ready", and runs
-// until killed.
+// knows nothing of detaching. With --moved, a third window of the same kind
+// ("moved") is made after attaching, and its button and edit box are then
+// moved under a window of another thread, where no enumeration of this
+// thread's windows finds them; their font is printed as "moved.button.skinned"
+// and "moved.edit.skinned" before anything is detached. Prints "attach
+// RESULT", "detach RESULT", "unloaded 0|1", "sent_while_freeing N" (messages
+// sent to the thread's windows inside FreeLibrary), "font NAME FACE HEIGHT",
+// "rect NAME X Y W H" (screen coordinates; client areas for windows), then
+// "ready", and runs until killed.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -45,7 +49,7 @@ struct Window {
   HWND edit = nullptr;
 };
 
-Window before, after, own;
+Window before, after, own, moved;
 
 bool freeing = false;
 int sent_while_freeing = 0;
@@ -135,6 +139,48 @@ void PrintWindow(const char* name, const Window& w) {
   PrintFont((prefix + ".edit").c_str(), w.edit);
 }
 
+// A window of another thread, whose messages that thread takes until the
+// process ends.
+struct Elsewhere {
+  HWND window = nullptr;
+  HANDLE made = nullptr;  // set once the window is
+};
+
+DWORD WINAPI RunElsewhere(void* parameter) {
+  auto* elsewhere = static_cast<Elsewhere*>(parameter);
+  elsewhere->window = CreateWindowExW(0, kBrushClass, L"skin-check-elsewhere",
+                                      WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 840, 20, 380, 320,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetEvent(elsewhere->made);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
+HWND MakeElsewhere() {
+  static Elsewhere elsewhere;
+  elsewhere.made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread =
+      elsewhere.made ? CreateThread(nullptr, 0, RunElsewhere, &elsewhere, 0, nullptr) : nullptr;
+  if (!thread) return nullptr;
+  WaitForSingleObject(elsewhere.made, INFINITE);
+  CloseHandle(thread);
+  return elsewhere.window;
+}
+
+// The button and the edit box of the "moved" window go under a window of
+// another thread, out of reach of an enumeration of this thread's windows.
+bool MoveOutOfReach() {
+  moved = Make(kBrushClass, L"skin-check-moved", 840, 400);
+  HWND elsewhere = MakeElsewhere();
+  if (!elsewhere) return false;
+  for (HWND control : {moved.button, moved.edit})
+    if (!SetParent(control, elsewhere)) return false;
+  PrintFont("moved.button.skinned", moved.button);
+  PrintFont("moved.edit.skinned", moved.edit);
+  return true;
+}
+
 void CALLBACK Report(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND box = FindWindowW(L"#32770", kBoxTitle);
   if (!box) return;  // not yet up
@@ -142,6 +188,7 @@ void CALLBACK Report(HWND, UINT, UINT_PTR timer, DWORD) {
   PrintWindow("before", before);
   PrintWindow("after", after);
   PrintWindow("own", own);
+  if (moved.hwnd) PrintWindow("moved", moved);
   PrintRect("box", box, true);
   std::printf("ready\n");
   std::fflush(stdout);
@@ -170,8 +217,14 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv || argc < 3) {
-    std::fprintf(stderr, "usage: skin_check_win DLL SKIN_FILE [--unload | --free]\n");
+    std::fprintf(stderr, "usage: skin_check_win DLL SKIN_FILE [--unload | --free] [--moved]\n");
     return 2;
+  }
+  bool unload = false, free = false, move = false;
+  for (int i = 3; i < argc; ++i) {
+    unload = unload || std::wcscmp(argv[i], L"--unload") == 0;
+    free = free || std::wcscmp(argv[i], L"--free") == 0;
+    move = move || std::wcscmp(argv[i], L"--moved") == 0;
   }
   Register(kBrushClass, DefWindowProcW, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
   Register(kOwnPaintClass, OwnPaintProc, nullptr);
@@ -189,8 +242,11 @@ int main() {
   std::printf("attach %d\n", attach(CodePage936(argv[2]).c_str(), ""));
 
   after = Make(kBrushClass, L"skin-check-after", 420, 20);
-  const bool unload = argc > 3 && std::wcscmp(argv[3], L"--unload") == 0;
-  if (unload || (argc > 3 && std::wcscmp(argv[3], L"--free") == 0)) {
+  if (move && !MoveOutOfReach()) {
+    std::fprintf(stderr, "the controls could not be moved under another thread's window\n");
+    return 4;
+  }
+  if (unload || free) {
     if (unload) {
       auto detach = reinterpret_cast<DetachEntry>(
           reinterpret_cast<void*>(GetProcAddress(library, "SkinH_Detach")));
@@ -198,7 +254,9 @@ int main() {
     }
     Free(library);
     std::printf("unloaded %d\n", GetModuleHandleW(argv[1]) == nullptr ? 1 : 0);
-    for (HWND hwnd : {before.hwnd, after.hwnd, own.hwnd}) {
+    // Painted at once: a window still pointing into the freed library ends the program here.
+    for (HWND hwnd : {before.hwnd, after.hwnd, own.hwnd, moved.hwnd, moved.button, moved.edit}) {
+      if (!hwnd) continue;
       RedrawWindow(hwnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
       UpdateWindow(hwnd);
     }

@@ -6,11 +6,15 @@
 // never call into a freed library.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/skin_file.h"
 #include "coverage.h"
+#include "platform/win32/owned_win32.h"
 #include "resources.h"
+#include "undestroyed.h"
 
 namespace {
 
@@ -34,21 +38,26 @@ skin::SkinResult ReadSkinFile(const std::wstring& path) {
   return result;
 }
 
-HMODULE self_reference = nullptr;
+using platform::win32::OwnedModule;
+using skin::win32::Undestroyed;
 
-// Any address inside the library names it.
-bool HoldSelf() {
-  return self_reference ||
-         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCWSTR>(&self_reference), &self_reference);
+// The library's reference to itself while a skin is on. Giving it back
+// never frees the library: the caller holds a reference of its own.
+OwnedModule& SelfReference() {
+  static Undestroyed<OwnedModule> self;
+  return *self;
 }
 
-// The caller holds a reference of its own, so this is never the last one.
-void ReleaseSelf() {
-  if (!self_reference) return;
-  HMODULE self = self_reference;
-  self_reference = nullptr;
-  FreeLibrary(self);
+bool HoldSelf() {
+  OwnedModule& self = SelfReference();
+  if (self) return true;
+  // Any address inside the library names it.
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&self),
+                          &module))
+    return false;
+  self.Reset(module);
+  return true;
 }
 
 std::int32_t Attach(const char* skin_path) {
@@ -58,26 +67,23 @@ std::int32_t Attach(const char* skin_path) {
   const skin::SkinResult result = ReadSkinFile(path);
   if (!result.ok()) return 0;
 
-  skin::win32::Resources fresh;
-  if (!skin::win32::MakeResources(result.skin, &fresh)) return 0;
-  const bool held_before = self_reference != nullptr;
+  std::optional<skin::win32::Resources> fresh = skin::win32::MakeResources(result.skin);
+  if (!fresh) return 0;
+  const bool held_before = static_cast<bool>(SelfReference());
   if (!HoldSelf() || !skin::win32::HookThread()) {
-    if (!held_before) ReleaseSelf();
-    skin::win32::FreeResources(&fresh);
+    if (!held_before) SelfReference().Reset();
     return 0;
   }
-  skin::win32::Resources earlier = skin::win32::Active();
-  skin::win32::Active() = fresh;
+  // The skin before goes at the end, only once every window has the new font.
+  const skin::win32::Resources earlier = std::exchange(skin::win32::Active(), std::move(*fresh));
   skin::win32::CoverThreadWindows();
-  // Only now that every window has the new font can the old one go.
-  skin::win32::FreeResources(&earlier);
   return 1;
 }
 
 std::int32_t Detach() {
   if (!skin::win32::UncoverAll()) return 0;
-  skin::win32::FreeResources(&skin::win32::Active());
-  ReleaseSelf();
+  skin::win32::Active() = skin::win32::Resources{};
+  SelfReference().Reset();
   return 1;
 }
 

@@ -10,7 +10,7 @@ COLORREF Or(const std::optional<COLORREF>& colour, COLORREF otherwise) {
   return colour ? *colour : otherwise;
 }
 
-void Frame(HDC dc, RECT area, COLORREF colour) {
+void Outline(HDC dc, RECT area, COLORREF colour) {
   SetDCBrushColor(dc, colour);
   FrameRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
@@ -49,27 +49,28 @@ void PaintPushButton(HWND button, HDC dc, bool hot, const Resources& skin) {
   SetDCBrushColor(dc, fill);
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   const COLORREF border = Or(skin.button_border, GetSysColor(COLOR_BTNSHADOW));
-  Frame(dc, area, border);
+  Outline(dc, area, border);
   if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
     RECT inner = area;
     InflateRect(&inner, -1, -1);
-    Frame(dc, inner, border);
+    Outline(dc, inner, border);
   }
 
   const std::wstring caption = TextOf(button);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
-  HGDIOBJ previous_font = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-  const int previous_mode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF previous_colour = SetTextColor(dc, text);
-  RECT text_area = area;
-  InflateRect(&text_area, -3, -3);
-  if (pressed) OffsetRect(&text_area, 1, 1);
-  UINT format = DT_CENTER | ((style & BS_MULTILINE) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE);
-  if (ui_state & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text_area, format);
-  SetTextColor(dc, previous_colour);
-  SetBkMode(dc, previous_mode);
-  SelectObject(dc, previous_font);
+  {
+    const platform::win32::Selection selected(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    const int previous_mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF previous_colour = SetTextColor(dc, text);
+    RECT text_area = area;
+    InflateRect(&text_area, -3, -3);
+    if (pressed) OffsetRect(&text_area, 1, 1);
+    UINT format = DT_CENTER | ((style & BS_MULTILINE) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE);
+    if (ui_state & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text_area, format);
+    SetTextColor(dc, previous_colour);
+    SetBkMode(dc, previous_mode);
+  }
 
   if (GetFocus() == button && !(ui_state & UISF_HIDEFOCUS)) {
     RECT focus = area;

@@ -32,21 +32,24 @@ LRESULT ControlColours(HWND window, UINT message, HDC dc, HWND control, LRESULT 
                        const Resources& skin) {
   switch (message) {
     case WM_CTLCOLORDLG:
-      return Colours(dc, skin.dialog_background, skin.dialog_brush, skin.dialog_text, original);
+      return Colours(dc, skin.dialog_background, skin.dialog_brush.get(), skin.dialog_text,
+                     original);
     case WM_CTLCOLOREDIT:
-      return Colours(dc, skin.edit_background, skin.edit_brush, skin.edit_text, original);
+      return Colours(dc, skin.edit_background, skin.edit_brush.get(), skin.edit_text, original);
     case WM_CTLCOLORSTATIC:
       // Read-only edit boxes ask with this message too. A disabled one keeps
       // the system's grey text.
       if (HasClass(control, L"Edit"))
-        return Colours(dc, skin.edit_background, skin.edit_brush,
+        return Colours(dc, skin.edit_background, skin.edit_brush.get(),
                        IsWindowEnabled(control) ? skin.edit_text : std::nullopt, original);
       if (!HasClass(control, L"Static")) return original;  // group and check boxes
       if (IsDialog(window))
-        return Colours(dc, skin.dialog_background, skin.dialog_brush, skin.dialog_text, original);
+        return Colours(dc, skin.dialog_background, skin.dialog_brush.get(), skin.dialog_text,
+                       original);
       // On a window that paints itself, a static text keeps to that window's look.
       if (!TakesWindowBackground(window)) return original;
-      return Colours(dc, skin.window_background, skin.window_brush, skin.window_text, original);
+      return Colours(dc, skin.window_background, skin.window_brush.get(), skin.window_text,
+                     original);
     default:
       return original;
   }

@@ -2,31 +2,51 @@
 
 #include <commctrl.h>
 
+#include <map>
 #include <new>
+#include <set>
+#include <vector>
 
 #include "button_paint.h"
 #include "colour_messages.h"
+#include "undestroyed.h"
 
 namespace skin::win32 {
 
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x534B4E31;  // "SKN1"
-// Window properties that mark what is covered (GetWindowSubclass is not in
-// every import library of comctl32).
-constexpr wchar_t kTopLevelMark[] = L"SkinH_EL.TopLevel";
-constexpr wchar_t kControlState[] = L"SkinH_EL.Control";
-
-HHOOK cbt_hook = nullptr;
-DWORD hooked_thread = 0;
 
 enum class Kind { kOther, kTopLevel, kPushButton, kEdit };
 
-struct ControlState {
+// A window the skin changed: subclassed and, for a control, given the
+// skin's font in place of its own.
+struct Covered {
   Kind kind;
   HFONT own_font;  // what the program gave the control, null for the system font
   bool hot;        // the mouse is over it
 };
+
+// Every window the skin changed, from its covering until it is given back
+// or destroyed (WM_NCDESTROY). The windows are given back from here, not
+// from what an enumeration finds at the time: that misses a window moved
+// under a window of another thread, for one. A control's subclass data is
+// its entry, which a std::map keeps in place.
+using CoveredWindows = std::map<HWND, Covered>;
+
+CoveredWindows& Changed() {
+  static Undestroyed<CoveredWindows> changed;
+  return *changed;
+}
+
+using OwnedHook = platform::win32::Owned<HHOOK, ::UnhookWindowsHookEx>;
+
+OwnedHook& CbtHook() {
+  static Undestroyed<OwnedHook> hook;
+  return *hook;
+}
+
+DWORD hooked_thread = 0;
 
 Kind KindOf(HWND hwnd, LONG_PTR style, HWND parent) {
   if (!(style & WS_CHILD)) return parent == HWND_MESSAGE ? Kind::kOther : Kind::kTopLevel;
@@ -52,13 +72,13 @@ LRESULT CALLBACK TopLevelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       if (skin.window_brush && TakesWindowBackground(hwnd)) {
         RECT area;
         GetClientRect(hwnd, &area);
-        FillRect(reinterpret_cast<HDC>(wparam), &area, skin.window_brush);
+        FillRect(reinterpret_cast<HDC>(wparam), &area, skin.window_brush.get());
         return 1;
       }
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, TopLevelProc, kSubclassId);
-      RemovePropW(hwnd, kTopLevelMark);
+      Changed().erase(hwnd);
       break;
     default:
       break;
@@ -68,15 +88,12 @@ LRESULT CALLBACK TopLevelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 
 void Repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
-LRESULT PushButtonMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                          ControlState& state, const Resources& skin) {
+LRESULT PushButtonMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Covered& state,
+                          const Resources& skin) {
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      if (HDC dc = BeginPaint(hwnd, &paint)) {
-        PaintPushButton(hwnd, dc, state.hot, skin);
-        EndPaint(hwnd, &paint);
-      }
+      const platform::win32::PaintCycle cycle(hwnd);
+      if (cycle.dc()) PaintPushButton(hwnd, cycle.dc(), state.hot, skin);
       return 0;
     }
     case WM_PRINTCLIENT:
@@ -123,7 +140,7 @@ LRESULT PushButtonMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                              DWORD_PTR data) {
-  auto& state = *reinterpret_cast<ControlState*>(data);
+  auto& state = *reinterpret_cast<Covered*>(data);
   const Resources& skin = Active();
   switch (message) {
     case WM_CREATE: {
@@ -133,14 +150,13 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       return result;
     }
     case WM_SETFONT:
-      if (reinterpret_cast<HFONT>(wparam) != skin.font)
+      if (reinterpret_cast<HFONT>(wparam) != skin.font.get())
         state.own_font = reinterpret_cast<HFONT>(wparam);
-      if (skin.font) wparam = reinterpret_cast<WPARAM>(skin.font);
+      if (skin.font) wparam = reinterpret_cast<WPARAM>(skin.font.get());
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, ControlProc, kSubclassId);
-      RemovePropW(hwnd, kControlState);
-      delete &state;
+      Changed().erase(hwnd);  // `state` with it
       return DefSubclassProc(hwnd, message, wparam, lparam);
     default:
       break;
@@ -155,33 +171,29 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   return DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
-// Subclasses a window of a kind the skin covers. An existing control takes
-// the skin's font at once; one being created takes it on WM_CREATE.
+SUBCLASSPROC ProcedureFor(Kind kind) {
+  return kind == Kind::kTopLevel ? TopLevelProc : ControlProc;
+}
+
+// Subclasses a window of the hooked thread of a kind the skin covers, once,
+// and records it. An existing control's own font is what it has now; one
+// being created has none yet.
 void Cover(HWND hwnd, LONG_PTR style, HWND parent, bool existing) {
   const Kind kind = KindOf(hwnd, style, parent);
-  if (kind == Kind::kOther) return;
-  if (kind == Kind::kTopLevel) {
-    if (!GetPropW(hwnd, kTopLevelMark) && SetWindowSubclass(hwnd, TopLevelProc, kSubclassId, 0) &&
-        !SetPropW(hwnd, kTopLevelMark, reinterpret_cast<HANDLE>(1)))
-      RemoveWindowSubclass(hwnd, TopLevelProc, kSubclassId);
-    return;
+  if (kind == Kind::kOther || GetWindowThreadProcessId(hwnd, nullptr) != hooked_thread) return;
+  CoveredWindows& changed = Changed();
+  if (changed.count(hwnd)) return;
+  const HFONT own = existing && kind != Kind::kTopLevel
+                        ? reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0))
+                        : nullptr;
+  CoveredWindows::iterator entry;
+  try {
+    entry = changed.emplace(hwnd, Covered{kind, own, false}).first;
+  } catch (const std::bad_alloc&) {
+    return;  // left as it is
   }
-  auto* state = static_cast<ControlState*>(GetPropW(hwnd, kControlState));
-  if (!state) {
-    HFONT own = existing ? reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)) : nullptr;
-    state = new (std::nothrow) ControlState{kind, own, false};
-    if (!state) return;
-    if (!SetPropW(hwnd, kControlState, state)) {
-      delete state;
-      return;
-    }
-    if (!SetWindowSubclass(hwnd, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(state))) {
-      RemovePropW(hwnd, kControlState);
-      delete state;
-      return;
-    }
-  }
-  if (existing) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(state->own_font), TRUE);
+  const DWORD_PTR data = kind == Kind::kTopLevel ? 0 : reinterpret_cast<DWORD_PTR>(&entry->second);
+  if (!SetWindowSubclass(hwnd, ProcedureFor(kind), kSubclassId, data)) changed.erase(entry);
 }
 
 LRESULT CALLBACK CbtProc(int code, WPARAM wparam, LPARAM lparam) {
@@ -189,7 +201,7 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wparam, LPARAM lparam) {
     const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lparam);
     Cover(reinterpret_cast<HWND>(wparam), create->lpcs->style, create->lpcs->hwndParent, false);
   }
-  return CallNextHookEx(cbt_hook, code, wparam, lparam);
+  return CallNextHookEx(CbtHook().get(), code, wparam, lparam);
 }
 
 BOOL CALLBACK CoverChild(HWND child, LPARAM) {
@@ -200,49 +212,74 @@ BOOL CALLBACK CoverChild(HWND child, LPARAM) {
 BOOL CALLBACK CoverTopLevel(HWND window, LPARAM) {
   Cover(window, GetWindowLongPtrW(window, GWL_STYLE), nullptr, true);
   EnumChildWindows(window, CoverChild, 0);
-  RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
   return TRUE;
 }
 
-BOOL CALLBACK UncoverWindow(HWND hwnd, LPARAM) {
-  auto* state = static_cast<ControlState*>(GetPropW(hwnd, kControlState));
-  if (state && RemoveWindowSubclass(hwnd, ControlProc, kSubclassId)) {
-    RemovePropW(hwnd, kControlState);
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(state->own_font), TRUE);
-    delete state;
-  }
-  if (GetPropW(hwnd, kTopLevelMark) && RemoveWindowSubclass(hwnd, TopLevelProc, kSubclassId))
-    RemovePropW(hwnd, kTopLevelMark);
-  return TRUE;
+// The covered controls, listed first: what a control is sent may destroy
+// others, which takes them out of the record.
+std::vector<HWND> CoveredControls() {
+  std::vector<HWND> controls;
+  for (const auto& [hwnd, covered] : Changed())
+    if (covered.kind != Kind::kTopLevel) controls.push_back(hwnd);
+  return controls;
 }
 
-BOOL CALLBACK UncoverTopLevel(HWND window, LPARAM) {
-  EnumChildWindows(window, UncoverWindow, 0);
-  UncoverWindow(window, 0);
-  RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
-  return TRUE;
+// The top-level windows over what changed, those that are still there.
+void RedrawEach(const std::set<HWND>& roots) {
+  for (HWND root : roots)
+    if (root && IsWindow(root))
+      RedrawWindow(root, nullptr, nullptr,
+                   RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// Gives a window its own procedure back and, for a control, its own font.
+// Out of the record already, so nothing it is sent can reach the entry.
+// False for a window gone without a word to us, or no longer ours.
+bool GiveBack(HWND hwnd, const Covered& covered) {
+  if (!IsWindow(hwnd) || !RemoveWindowSubclass(hwnd, ProcedureFor(covered.kind), kSubclassId))
+    return false;
+  if (covered.kind != Kind::kTopLevel)
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(covered.own_font), TRUE);
+  return true;
 }
 
 }  // namespace
 
 bool HookThread() {
   const DWORD thread = GetCurrentThreadId();
-  if (cbt_hook) return hooked_thread == thread;
-  cbt_hook = SetWindowsHookExW(WH_CBT, CbtProc, nullptr, thread);
-  if (!cbt_hook) return false;
+  OwnedHook& hook = CbtHook();
+  if (hook) return hooked_thread == thread;
+  hook.Reset(SetWindowsHookExW(WH_CBT, CbtProc, nullptr, thread));
+  if (!hook) return false;
   hooked_thread = thread;
   return true;
 }
 
 void CoverThreadWindows() {
-  if (cbt_hook) EnumThreadWindows(hooked_thread, CoverTopLevel, 0);
+  if (!CbtHook()) return;
+  EnumThreadWindows(hooked_thread, CoverTopLevel, 0);
+  // Every covered control takes up the active skin's font, whether an
+  // enumeration finds it now or not.
+  for (HWND control : CoveredControls()) {
+    const auto found = Changed().find(control);
+    if (found == Changed().end()) continue;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(found->second.own_font), TRUE);
+  }
+  std::set<HWND> roots;
+  for (const auto& [hwnd, covered] : Changed()) roots.insert(GetAncestor(hwnd, GA_ROOT));
+  RedrawEach(roots);
 }
 
 bool UncoverAll() {
-  if (!cbt_hook || GetCurrentThreadId() != hooked_thread) return false;
-  UnhookWindowsHookEx(cbt_hook);
-  cbt_hook = nullptr;
-  EnumThreadWindows(hooked_thread, UncoverTopLevel, 0);
+  if (!CbtHook() || GetCurrentThreadId() != hooked_thread) return false;
+  CbtHook().Reset();
+  std::set<HWND> roots;
+  CoveredWindows& changed = Changed();
+  while (!changed.empty()) {
+    const auto entry = changed.extract(changed.begin());
+    if (GiveBack(entry.key(), entry.mapped())) roots.insert(GetAncestor(entry.key(), GA_ROOT));
+  }
+  RedrawEach(roots);
   return true;
 }
 

@@ -15,9 +15,11 @@ bool HookThread();
 // Brings every window of the hooked thread under the active skin, and
 // redraws it. Windows already covered take up the active skin's font again.
 void CoverThreadWindows();
-// Unhooks and gives every covered window back its own procedure and font.
-// On the hooked thread only; elsewhere the windows cannot be changed. False
-// when nothing was hooked or another thread holds the hook.
+// Unhooks and gives every window the skin changed back its own procedure
+// and font: each one it recorded that still exists, wherever it is now
+// (hidden, owned, moved under another thread's window). On the hooked
+// thread only; elsewhere the windows cannot be changed. False when nothing
+// was hooked or another thread holds the hook.
 bool UncoverAll();
 
 }  // namespace skin::win32

@@ -1,6 +1,9 @@
 #include "resources.h"
 
 #include <cwchar>
+#include <utility>
+
+#include "undestroyed.h"
 
 namespace skin::win32 {
 
@@ -11,10 +14,10 @@ std::optional<COLORREF> ToColorRef(const std::optional<Rgb>& colour) {
   return RGB(colour->red, colour->green, colour->blue);
 }
 
-bool MakeBrush(const std::optional<COLORREF>& colour, HBRUSH* brush) {
+bool MakeBrush(const std::optional<COLORREF>& colour, OwnedBrush* brush) {
   if (!colour) return true;
-  *brush = CreateSolidBrush(*colour);
-  return *brush != nullptr;
+  brush->Reset(CreateSolidBrush(*colour));
+  return static_cast<bool>(*brush);
 }
 
 // The UI font of the system with the skin's face and pixel size put in.
@@ -37,7 +40,7 @@ HFONT MakeFont(const Skin& skin) {
 
 }  // namespace
 
-bool MakeResources(const Skin& skin, Resources* out) {
+std::optional<Resources> MakeResources(const Skin& skin) {
   Resources made;
   made.window_background = ToColorRef(skin.window_background);
   made.window_text = ToColorRef(skin.window_text);
@@ -51,31 +54,21 @@ bool MakeResources(const Skin& skin, Resources* out) {
   made.edit_text = ToColorRef(skin.edit_text);
   made.dialog_background = ToColorRef(skin.dialog_background);
   made.dialog_text = ToColorRef(skin.dialog_text);
-  bool ok = MakeBrush(made.window_background, &made.window_brush) &&
-            MakeBrush(made.edit_background, &made.edit_brush) &&
-            MakeBrush(made.dialog_background, &made.dialog_brush);
-  if (ok && (skin.font_face || skin.font_size)) {
-    made.font = MakeFont(skin);
-    ok = made.font != nullptr;
+  // What was made goes with `made` when anything fails.
+  if (!MakeBrush(made.window_background, &made.window_brush) ||
+      !MakeBrush(made.edit_background, &made.edit_brush) ||
+      !MakeBrush(made.dialog_background, &made.dialog_brush))
+    return std::nullopt;
+  if (skin.font_face || skin.font_size) {
+    made.font.Reset(MakeFont(skin));
+    if (!made.font) return std::nullopt;
   }
-  if (!ok) {
-    FreeResources(&made);
-    return false;
-  }
-  *out = made;
-  return true;
-}
-
-void FreeResources(Resources* resources) {
-  for (HBRUSH brush : {resources->window_brush, resources->edit_brush, resources->dialog_brush})
-    if (brush) DeleteObject(brush);
-  if (resources->font) DeleteObject(resources->font);
-  *resources = Resources{};
+  return std::optional<Resources>(std::move(made));
 }
 
 Resources& Active() {
-  static Resources active;
-  return active;
+  static Undestroyed<Resources> active;
+  return *active;
 }
 
 }  // namespace skin::win32

@@ -10,21 +10,23 @@
 #include <optional>
 
 #include "common/skin.h"
+#include "platform/win32/owned_win32.h"
 
 namespace skin::win32 {
 
-// Trivially destructible on purpose: it lives in a global of a DLL, which must
-// have nothing left to run when the DLL goes.
+using platform::win32::OwnedBrush;
+using platform::win32::OwnedFont;
+
 struct Resources {
   std::optional<COLORREF> window_background, window_text;
   std::optional<COLORREF> button_face, button_text, button_border;
   std::optional<COLORREF> button_hover, button_hover_text, button_pressed;
   std::optional<COLORREF> edit_background, edit_text;
   std::optional<COLORREF> dialog_background, dialog_text;
-  HBRUSH window_brush = nullptr;
-  HBRUSH edit_brush = nullptr;
-  HBRUSH dialog_brush = nullptr;
-  HFONT font = nullptr;
+  OwnedBrush window_brush;
+  OwnedBrush edit_brush;
+  OwnedBrush dialog_brush;
+  OwnedFont font;
 
   // Push buttons are painted by the skin only when it gives them a colour;
   // a skin of fonts alone leaves them to the system.
@@ -34,10 +36,11 @@ struct Resources {
   }
 };
 
-// False when a brush or the font cannot be made; nothing is then kept.
-bool MakeResources(const Skin& skin, Resources* resources);
-void FreeResources(Resources* resources);
+// Empty when a brush or the font cannot be made.
+std::optional<Resources> MakeResources(const Skin& skin);
 
+// The skin in force; empty while none is. It lives in a global of the DLL
+// that is never destroyed (undestroyed.h): SkinH_Detach empties it.
 Resources& Active();
 
 }  // namespace skin::win32

@@ -34,9 +34,9 @@ platform::WindowDesign MakeDesign() {
       {kNineteenTile, ControlKind::PictureBox, nullptr, 83, 177, 103, 85, true, Pointer::Hand, "tile_nineteen.png"},
       {kJingpinTile, ControlKind::PictureBox, nullptr, 7, 263, 179, 91, true, Pointer::Hand, "tile_jingpin.png"},
       {kBusinessTile, ControlKind::PictureBox, nullptr, 7, 357, 179, 112, true, Pointer::Hand, "tile_business.png"},
-      {kBrowserFrame, ControlKind::GroupBox, nullptr, 193, 2, 750, 465, true, Pointer::Hand},
-      {kBrowser, ControlKind::WebBrowser, kBrowserFrame, 4, 7, 744, 454, true, Pointer::Arrow},
-      {kLoadingIndicator, ControlKind::PictureBox, kBrowserFrame, 330, 164, 100, 100, false, Pointer::Arrow, "loading.gif"},
+      {kBrowserGroupBox, ControlKind::GroupBox, nullptr, 193, 2, 750, 465, true, Pointer::Hand},
+      {kBrowser, ControlKind::WebBrowser, kBrowserGroupBox, 4, 7, 744, 454, true, Pointer::Arrow},
+      {kLoadingIndicator, ControlKind::PictureBox, kBrowserGroupBox, 330, 164, 100, 100, false, Pointer::Arrow, "loading.gif"},
       {kBadge, ControlKind::PictureBox, nullptr, 859, 10, 80, 80, false, Pointer::Arrow},
       {kBadgeLabel, ControlKind::TransparentLabel, kBadge, 20, 18, 47, 53, false, Pointer::Arrow},
   };
@@ -53,7 +53,7 @@ platform::WindowDesign MakeDesign() {
     const std::string name = control.name;
     if (auto found = accessible_names.find(name); found != accessible_names.end())
       control.accessible_name = found->second;
-    if (name == kBrowserFrame) {
+    if (name == kBrowserGroupBox) {
       control.text_color = kBlack;
     } else if (name == kBrowser) {
       control.raised_border = true;
@@ -70,8 +70,8 @@ platform::WindowDesign MakeDesign() {
     }
   }
 
-  design.stacking = {kBadge,    kBrowserFrame, kBusinessTile, kJingpinTile,      kNineteenTile,
-                     kNineTile, kBrandTile,    kHomeTile,     kLoadingIndicator, kBrowser};
+  design.stacking = {kBadge,    kBrowserGroupBox, kBusinessTile, kJingpinTile,      kNineteenTile,
+                     kNineTile, kBrandTile,       kHomeTile,     kLoadingIndicator, kBrowser};
   return design;
 }
 

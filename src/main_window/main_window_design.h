@@ -12,8 +12,8 @@ inline constexpr const char* kNineTile = "图片框3";
 inline constexpr const char* kNineteenTile = "图片框4";
 inline constexpr const char* kJingpinTile = "图片框5";
 inline constexpr const char* kBusinessTile = "图片框6";
-// The embedded browser in its frame, and the loading indicator over it.
-inline constexpr const char* kBrowserFrame = "分组框1";
+// The embedded browser in its group box, and the loading indicator over it.
+inline constexpr const char* kBrowserGroupBox = "分组框1";
 inline constexpr const char* kBrowser = "互联网浏览器1";
 inline constexpr const char* kLoadingIndicator = "图片框7";
 // The new-version badge: the square and the label on it.

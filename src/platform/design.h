@@ -52,7 +52,7 @@ struct ControlDesign {
   Text text;
   Font font;
   BrowserSettings browser;
-  bool raised_border = false;  // the browser's three-dimensional frame
+  bool raised_border = false;  // the browser's three-dimensional border
   // What a screen reader says for the control; never drawn. A control that
   // reacts to a press is announced as one that can be pressed.
   Text accessible_name;
@@ -61,7 +61,7 @@ struct ControlDesign {
 struct WindowDesign {
   const char* name = nullptr;
   Text title;
-  int outer_width = 0, outer_height = 0;  // frame and title bar included
+  int outer_width = 0, outer_height = 0;  // window decorations (border, title bar) included
   Color background = Color::ButtonFace();
   bool owned_by_invisible_owner = false;  // keeps the window off the taskbar
   const char* focus_control = nullptr;    // receives the focus the window gets

@@ -65,9 +65,4 @@ bool QueryContentLength(Handle request, char* buffer, std::size_t room, std::siz
 bool Read(Handle request, char* buffer, std::size_t size, std::size_t& bytes_read);
 void Close(Handle handle);
 
-// Memory the body of an answer is about to be written into, size bytes of it:
-// the backend may make it cheaper to fill (fewer, larger pages). Its content
-// stays as it is.
-void AdviseBodyMemory(char* data, std::size_t size);
-
 }  // namespace platform::http

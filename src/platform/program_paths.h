@@ -1,6 +1,7 @@
 // The running executable's directory and file name, cut at its last separator.
 #pragma once
 
+#include "platform/common/path_parts.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -9,8 +10,5 @@ namespace platform {
 // part before the separator ("C:" on Windows, empty on Linux).
 Text ProgramDirectory();
 Text ProgramFileName();
-
-Text DirectoryOf(const Text& path, char separator);
-Text FileNameOf(const Text& path, char separator);
 
 }  // namespace platform

@@ -51,7 +51,6 @@ void ReserveFor(Text& body, std::optional<std::string_view> content_length, std:
   } catch (const std::length_error&) {
     return;
   }
-  http::AdviseBodyMemory(body.data(), body.capacity());
 }
 
 // Reads until a read gives nothing or fails: either way what came is the body,

@@ -23,11 +23,11 @@ def _free_display():
 
 
 class XSession:
-    def __init__(self, window_manager=True):
+    def __init__(self, window_manager=True, depth=24):
         self.number = _free_display()
         self.display = f":{self.number}"
         self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
+            ["Xvfb", self.display, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x{depth}", "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
         )
@@ -114,3 +114,10 @@ class Picture:
 
 def close_to(color, expected, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(color, expected))
+
+
+def point_in(rect, dx, dy):
+    """A point of a rectangle (left, top, width, height): dx and dy from its
+    left and top edges, or, where negative, from its right and bottom ones."""
+    x, y, width, height = rect
+    return (x + (dx if dx >= 0 else width + dx), y + (dy if dy >= 0 else height + dy))

@@ -1,10 +1,12 @@
 """Processes as /proc shows them: a process and everything it started (a
 WebKit browser's web and network processes), their resident memory summed,
-and their end; and the end of the helper processes a harness starts
-(servers, window managers, buses): asked first, killed when they do not end
-in time."""
+and their end; the end of the helper processes a harness starts (servers,
+window managers, buses): asked first, killed when they do not end in time;
+and what a test reads of a process it runs: a run timed to its end, or the
+output of one still running up to a line that says it is ready."""
 
 import os
+import select
 import signal
 import subprocess
 import time
@@ -19,6 +21,29 @@ def end(process, timeout=10):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def timed_run(command, env, timeout):
+    """Runs a command to its end, its output captured: the result, and the
+    seconds the run took."""
+    started = time.monotonic()
+    result = subprocess.run(command, env=env, capture_output=True, timeout=timeout)
+    return result, time.monotonic() - started
+
+
+def output_until(process, marker, timeout):
+    """What a process writes to its standard output (a pipe), read as it
+    comes until marker is in it: (True, the bytes); (False, the bytes so far)
+    if the process ends or the time runs out first."""
+    deadline = time.time() + timeout
+    buffered = b""
+    while marker not in buffered:
+        if time.time() > deadline or process.poll() is not None:
+            return False, buffered
+        readable, _, _ = select.select([process.stdout], [], [], 1)
+        if readable:
+            buffered += os.read(process.stdout.fileno(), 4096)
+    return True, buffered
 
 
 def table():

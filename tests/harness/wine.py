@@ -140,8 +140,30 @@ class WineSession:
                 children.setdefault(line["id"], line)
         return windows[0], children
 
+    def main_window_shown(self, wait_ms=500):
+        """main_window() once the window is visible; None before."""
+        window, children = self.main_window(wait_ms=wait_ms)
+        return (window, children) if window and window["visible"] else None
+
     def start(self, program, args=(), cwd=None, output=None):
         return WineProgram(self, os.path.join(self.bin, program), args, cwd, output)
+
+    def start_main_window(self, program, args=(), what="MainWindow", timeout=60):
+        """Starts a program of the build (a test driver) and waits until its
+        MainWindow is on the screen: the program, the window's record and its
+        children. A window that never shows fails the caller, the program
+        ended."""
+        if not os.path.exists(os.path.join(self.bin, program)):
+            raise AssertionError(f"no {program} in this build")
+        started = self.start(program, args)
+        try:
+            found = wait_for(self.main_window_shown, timeout=timeout)
+            if not found:
+                raise AssertionError(f"{what} never appeared")
+        except BaseException:
+            started.kill()
+            raise
+        return (started, *found)
 
     def pointer_at(self, x, y):
         """The X server's name for the pointer shown at a point of the screen:
@@ -171,6 +193,11 @@ class WineProgram:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(10)
+
+
+def windows_path(path):
+    """A path of this machine as a Windows program under Wine names it."""
+    return "Z:" + path.replace("/", "\\")
 
 
 def wait_for(condition, timeout=20, step=0.25):

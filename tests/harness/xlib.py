@@ -261,22 +261,23 @@ class Screen:
         return name or repr(shape)
 
 
-def pointer_name(display_name):
-    """The pointer shown now on a display, by name (see Screen.pointer_name)."""
+def _asked_once(display_name, question):
+    """question(screen) on a connection to the display opened for it alone."""
     screen = Screen(display_name)
     try:
-        return screen.pointer_name()
+        return question(screen)
     finally:
         screen.close()
+
+
+def pointer_name(display_name):
+    """The pointer shown now on a display, by name (see Screen.pointer_name)."""
+    return _asked_once(display_name, Screen.pointer_name)
 
 
 def pointer_image(display_name):
     """The pointer shown now on a display (see Screen.pointer_image)."""
-    screen = Screen(display_name)
-    try:
-        return screen.pointer_image()
-    finally:
-        screen.close()
+    return _asked_once(display_name, Screen.pointer_image)
 
 
 def pixel_counts(data, colours):

@@ -153,7 +153,7 @@ ASAN_REPORT = """===============================================================
 ==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010 at pc 0x55 bp 0x7ff sp 0x7ff
 READ of size 1 at 0x602000000010 thread T0
     #0 0x55d in main_window::ShowPage(std::string const&) src/main_window/show_page.cpp:27
-    #1 0x55e in RunBinding src/platform/gtk/window_gtk.cpp:41
+    #1 0x55e in RunBinding src/platform/linux/window_gtk.cpp:41
     #2 0x7f0 in g_closure_invoke (/lib/x86_64-linux-gnu/libgobject-2.0.so.0+0x1234)
 
 freed by thread T0 here:

@@ -8,6 +8,7 @@
 
 #include "platform/common/desktop_entry.h"
 #include "test_fixture.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -15,9 +16,6 @@ using platform::desktop_entry::EscapeValue;
 using platform::desktop_entry::ExecValue;
 using platform::desktop_entry::LauncherText;
 using platform::desktop_entry::QuoteArgument;
-
-// The tests compile their plain literals to code page 936; these stay UTF-8.
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 // How a reader of the format gets a string value back: the key-file escapes
 // undone.

@@ -204,7 +204,4 @@ void Close(Handle handle) {
   ++Get().closed;
 }
 
-// A hint about memory only: nothing an exchange could tell.
-void AdviseBodyMemory(char*, std::size_t) {}
-
 }  // namespace platform::http

@@ -44,7 +44,7 @@ TEST(MainWindowDesign, OnlyTheTilesAndFrameAreVisibleAtStart) {
   for (const char* shown :
        {main_window::kHomeTile, main_window::kBrandTile, main_window::kNineTile,
         main_window::kNineteenTile, main_window::kJingpinTile, main_window::kBusinessTile,
-        main_window::kBrowserFrame, main_window::kBrowser})
+        main_window::kBrowserGroupBox, main_window::kBrowser})
     EXPECT_TRUE(visible[shown]) << shown;
 }
 
@@ -55,7 +55,7 @@ TEST(MainWindowDesign, StackingPutsTheBadgeInFrontOfTheBrowserFrame) {
       if (std::string(stacking[i]) == name) return i;
     return stacking.size();
   };
-  EXPECT_LT(rank(main_window::kBadge), rank(main_window::kBrowserFrame));
+  EXPECT_LT(rank(main_window::kBadge), rank(main_window::kBrowserGroupBox));
   EXPECT_LT(rank(main_window::kLoadingIndicator), rank(main_window::kBrowser));
   for (const auto& c : main_window::Design().controls) {
     if (!c.parent || std::string(c.parent) != main_window::kBadge) {

@@ -2,7 +2,7 @@
 // poll unless a keeper takes the wait; a kept wait hands each turn to the
 // keeper, gives up when the keeper says the windows are gone, and is left
 // once, however it ends (input held for ever otherwise).
-#include "platform/gtk/network_wait.h"
+#include "platform/linux/network_wait_glib.h"
 
 #include <gtest/gtest.h>
 

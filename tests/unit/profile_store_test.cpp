@@ -7,15 +7,13 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "platform/common/file_replace.h"
 #include "platform/common/profile_store.h"
+#include "temporary_folder.h"
 #include "test_fixture.h"
 
 namespace {
@@ -27,40 +25,24 @@ using platform::files::ReplaceFile;
 using platform::profile::ReadFromFile;
 using platform::profile::WriteToFile;
 
-class TemporaryDirectory : public ::testing::Test {
+// The modes written are checked under the usual umask.
+class TemporaryDirectory : public TemporaryFolder {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tolvane-profile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    TemporaryFolder::SetUp();
     old_umask_ = umask(022);
   }
   void TearDown() override {
     umask(old_umask_);
-    fs::remove_all(dir_);
+    TemporaryFolder::TearDown();
   }
 
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  static void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   static struct stat StatOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
     return info;
   }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
-    return names;
-  }
 
-  fs::path dir_;
   mode_t old_umask_ = 0;
 };
 

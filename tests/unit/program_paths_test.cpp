@@ -17,8 +17,8 @@ class ProgramPaths : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ProgramPaths, CutAtTheLastSeparator) {
   const auto& c = GetParam();
-  EXPECT_EQ(platform::DirectoryOf(c.path, c.separator), c.directory);
-  EXPECT_EQ(platform::FileNameOf(c.path, c.separator), c.file);
+  EXPECT_EQ(platform::DirectoryOf(platform::Text(c.path), c.separator), c.directory);
+  EXPECT_EQ(platform::FileNameOf(platform::Text(c.path), c.separator), c.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,18 +1,17 @@
 // Where the running program is: the kernel's name for a file that an upgrade
 // replaced or removed, and the system's paths found in the file system.
-#include "platform/gtk/program_place.h"
+#include "platform/linux/program_place.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "temporary_folder.h"
 #include "test_fixture.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -22,33 +21,23 @@ using platform::gtk::FileSystemPath;
 using platform::gtk::PlaceOf;
 using platform::gtk::ProgramPlace;
 
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
-
 // A file held open, named by the kernel in /proc/self/fd as it names the
 // running executable in /proc/self/exe.
-class OpenFile : public ::testing::Test {
+class OpenFile : public TemporaryFolder {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/tolvane-place-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-  }
   void TearDown() override {
     if (fd_ >= 0) close(fd_);
-    for (const char* name : {"tolvane", "tolvane (deleted)"})
-      unlink((folder_ + "/" + name).c_str());
-    rmdir(folder_.c_str());
+    TemporaryFolder::TearDown();
   }
 
   std::string Make(const char* name) {
-    const std::string path = folder_ + "/" + name;
-    std::ofstream(path) << "program";
+    const std::string path = PathOf(name);
+    Put(path, "program");
     return path;
   }
   void Open(const std::string& path) { fd_ = open(path.c_str(), O_RDONLY); }
   std::string Link() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
-  std::string folder_;
   int fd_ = -1;
 };
 

@@ -2,17 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 
 #include "platform/common/settings_place.h"
 #include "test_fixture.h"
+#include "utf8_text.h"
 
 namespace {
 
 using platform::settings_place::SettingsFile;
-
-// Linux paths are UTF-8, whatever the literals of the tests are compiled to.
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 struct PlaceCase {
   const char* name;

@@ -2,7 +2,7 @@
 // end of the run cancels them, joins those that end, and leaves one that does
 // not heed its cancellable behind within its bound, without ending the
 // program (a joinable thread destroyed would).
-#include "platform/gtk/side_threads.h"
+#include "platform/linux/side_threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The Linux backend's conversions: text for display always shows what it can,
 // paths convert exactly or not at all. Plain literals here are code page 936.
-#include "platform/gtk/text_convert.h"
+#include "platform/linux/text_convert_glib.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "test_fixture.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ using platform::Text;
 using platform::gtk::PathFromUtf8;
 using platform::gtk::PathToUtf8;
 using platform::gtk::ToUtf8;
-
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 struct DisplayCase {
   const char* name;

@@ -3,10 +3,10 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/common/user_dirs.h"
 #include "test_fixture.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -14,8 +14,6 @@ using platform::xdg::ConfigHome;
 using platform::xdg::DesktopDirectory;
 using platform::xdg::DesktopFromUserDirs;
 using platform::xdg::UserDirsFile;
-
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 // As xdg-user-dirs-update writes the file.
 const std::string kWritten =

@@ -1,5 +1,7 @@
 #include "platform/common/settings_place.h"
 
+#include "platform/common/path_parts.h"
+
 namespace platform::settings_place {
 
 namespace {
@@ -9,12 +11,12 @@ std::basic_string<Char> Place(std::basic_string_view<Char> file,
                               std::basic_string_view<Char> program_directory, bool writable,
                               std::basic_string_view<Char> user_folder, Char separator) {
   const std::basic_string<Char> as_given(file);
-  const auto cut = file.rfind(separator);
-  if (cut == file.npos || file.substr(0, cut) != program_directory) return as_given;
+  if (file.find(separator) == file.npos || DirectoryOf(file, separator) != program_directory)
+    return as_given;
   if (writable || user_folder.empty()) return as_given;
   std::basic_string<Char> moved(user_folder);
   if (moved.back() != separator) moved += separator;
-  return moved + std::basic_string<Char>(file.substr(cut + 1));
+  return moved + std::basic_string<Char>(FileNameOf(file, separator));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // controls by name, over the native handle of a backend (a GTK widget, a
 // Win32 window, the unit tests' fake). Every lookup of a window or of one of
 // its controls, and every run of a binding, goes through here; a backend keeps
-// only what is native: building, destroying and stacking its widgets.
+// only what is native: making, destroying and stacking its widgets, which the
+// window builder (window_builder.h) walks a design over.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,11 @@ struct RegisteredWindow {
   WindowDesign design;
   Bindings bindings;
   std::map<std::string, Handle> controls;  // by control name, as they are built
+
+  // Whether the window takes the user's input. A backend whose window system
+  // keeps that state answers from it, with a member of this name in its own
+  // record, which the registry calls.
+  bool Enabled() const { return true; }
 };
 
 template <typename Record>
@@ -166,10 +172,13 @@ class WindowRegistry {
   // For waits in which the windows with held input take none.
   void DropHeldInput() { held_.clear(); }
 
-  // The user closes an enabled window (close box, Alt+F4, Esc): its Closing
-  // handler, then the native destruction unless the handler has destroyed it.
+  // The user closes a window (close box, Alt+F4, Esc). A disabled window
+  // cannot be closed by the user; an enabled one runs its Closing handler,
+  // then the native destruction unless the handler has destroyed it.
   template <typename DestroyNative>
   void CloseByUser(WindowId id, DestroyNative destroy) {
+    const Record* record = Find(id);
+    if (!record || !record->Enabled()) return;
     RunBinding(id, nullptr, Event::Closing);
     if (Record* still = Find(id)) destroy(still->window);
   }

@@ -1,12 +1,20 @@
-// The Windows web browser control, in place in a host window of ours with a
-// raised three-dimensional frame. The container is the least that in-place
-// activation needs: a client site, an in-place site and a frame.
+// The Windows web browser control, in place in the browser box: a host window
+// of ours with a raised border. The container is the least that in-place
+// activation needs: a client site, an in-place site and the IOleInPlaceFrame
+// the control asks for. Every reference to the control is a ComRef, and each
+// call into it that may re-enter (and destroy the box meanwhile) is made on
+// a copy held on the stack for the call.
 
 #include <cwchar>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/browser_events.h"
+#include "platform/common/browser_address.h"
 #include "platform/ui.h"
+#include "platform/win32/control_window_win32.h"
+#include "platform/win32/owned_win32.h"
 #include "platform/win32/win32_internal.h"
 // Windows headers after <windows.h>, which the line above brings.
 #include <exdisp.h>
@@ -26,9 +34,9 @@ class Site final : public IOleClientSite, public IOleInPlaceSite, public IOleInP
 
   void Detach() {
     host_ = nullptr;
-    SetActiveObject(nullptr, nullptr);
+    active_.Reset();
   }
-  IOleInPlaceActiveObject* active_object() const { return active_; }
+  ComRef<IOleInPlaceActiveObject> active_object() const { return active_; }
 
   // IUnknown
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -67,7 +75,7 @@ class Site final : public IOleClientSite, public IOleInPlaceSite, public IOleInP
   STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
   STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
 
-  // IOleWindow, for the site and the frame alike
+  // IOleWindow, for the site and its IOleInPlaceFrame alike
   STDMETHODIMP GetWindow(HWND* out) override {
     if (!out) return E_POINTER;
     *out = host_;
@@ -79,10 +87,10 @@ class Site final : public IOleClientSite, public IOleInPlaceSite, public IOleInP
   STDMETHODIMP CanInPlaceActivate() override { return host_ ? S_OK : S_FALSE; }
   STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
   STDMETHODIMP OnUIActivate() override { return S_OK; }
-  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** container, IOleInPlaceUIWindow** document,
                                 LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO info) override {
-    if (!frame || !document || !position || !clip || !info) return E_POINTER;
-    *frame = static_cast<IOleInPlaceFrame*>(this);
+    if (!container || !document || !position || !clip || !info) return E_POINTER;
+    *container = static_cast<IOleInPlaceFrame*>(this);
     AddRef();
     *document = nullptr;
     GetClientRect(host_, position);
@@ -105,9 +113,7 @@ class Site final : public IOleClientSite, public IOleInPlaceSite, public IOleInP
   STDMETHODIMP RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
   STDMETHODIMP SetBorderSpace(LPCBORDERWIDTHS) override { return OLE_E_INVALIDRECT; }
   STDMETHODIMP SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR) override {
-    if (object) object->AddRef();
-    if (active_) active_->Release();
-    active_ = object;
+    active_ = ComRef<IOleInPlaceActiveObject>::Share(object);
     return S_OK;
   }
 
@@ -124,76 +130,71 @@ class Site final : public IOleClientSite, public IOleInPlaceSite, public IOleInP
 
   ULONG references_ = 1;
   HWND host_;
-  IOleInPlaceActiveObject* active_ = nullptr;
+  ComRef<IOleInPlaceActiveObject> active_;
 };
 
+// The browser box's record.
 struct Host {
-  Site* site = nullptr;
-  IOleObject* object = nullptr;
-  IWebBrowser2* browser = nullptr;
+  ComRef<Site> site;
+  ComRef<IOleObject> object;
+  ComRef<IWebBrowser2> browser;
 
-  void Release() {
-    if (browser) browser->Release();
-    browser = nullptr;
-    if (object) {
-      object->Close(OLECLOSE_NOSAVE);
-      object->SetClientSite(nullptr);
-      object->Release();
-      object = nullptr;
+  ~Host() { Close(); }
+
+  // Lets the control go: closed and cut from our site before its last
+  // reference goes. Each reference is taken off the record first, so that
+  // what the control sends meanwhile finds none.
+  void Close() {
+    browser.Reset();
+    if (const ComRef<IOleObject> closing = std::exchange(object, {})) {
+      closing->Close(OLECLOSE_NOSAVE);
+      closing->SetClientSite(nullptr);
     }
-    if (site) {
-      site->Detach();
-      site->Release();
-      site = nullptr;
-    }
+    if (const ComRef<Site> leaving = std::exchange(site, {})) leaving->Detach();
   }
 };
-
-Host* HostOf(HWND hwnd) { return reinterpret_cast<Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 bool IsHost(HWND hwnd) {
   wchar_t name[64] = {};
   return GetClassNameW(hwnd, name, 64) > 0 && std::wcscmp(name, kHostClass) == 0;
 }
 
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  Host* host = HostOf(hwnd);
+// The control's in-place object, a reference of its own; empty without one.
+ComRef<IOleInPlaceObject> InPlaceObject(const Host& host) {
+  return host.object.Query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+}
+
+bool HostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Host* host,
+                 LRESULT* result) {
   switch (message) {
     case WM_SETFOCUS:
       if (HWND inner = BrowserFocusWindow(hwnd)) SetFocus(inner);
-      return 0;
+      *result = 0;
+      return true;
     case WM_SETCURSOR: {
       // The control's outer window has nothing of its own to point at (it
       // shows when no page is drawn over it) and no pointer of its own: the
       // standard arrow, not whatever the pointer was before.
       const auto under = reinterpret_cast<HWND>(wparam);
-      if ((under == hwnd || GetParent(under) == hwnd) && SetPointer(lparam, Pointer::Arrow))
-        return TRUE;
-      break;
+      const bool ours = under == hwnd || GetParent(under) == hwnd;
+      if (!ours || !SetPointer(lparam, Pointer::Arrow)) return false;
+      *result = TRUE;
+      return true;
     }
     case WM_SIZE:
-      if (host && host->object) {
-        IOleInPlaceObject* in_place = nullptr;
-        if (SUCCEEDED(host->object->QueryInterface(IID_IOleInPlaceObject,
-                                                   reinterpret_cast<void**>(&in_place)))) {
-          RECT area;
-          GetClientRect(hwnd, &area);
-          in_place->SetObjectRects(&area, &area);
-          in_place->Release();
-        }
+      if (!host) return false;
+      if (const ComRef<IOleInPlaceObject> in_place = InPlaceObject(*host)) {
+        RECT area;
+        GetClientRect(hwnd, &area);
+        in_place->SetObjectRects(&area, &area);
       }
-      break;
+      return false;
     case WM_DESTROY:
-      if (host) host->Release();
-      break;
-    case WM_NCDESTROY:
-      delete host;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      break;
+      if (host) host->Close();
+      return false;
     default:
-      break;
+      return false;
   }
-  return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -209,35 +210,42 @@ void Configure(IWebBrowser2* browser, const BrowserSettings& settings) {
 }
 
 bool Embed(HWND hwnd, Host& host, const BrowserSettings& settings) {
-  host.site = new Site(hwnd);
+  host.site = ComRef<Site>::Adopt(new Site(hwnd));
   if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                              reinterpret_cast<void**>(&host.object))))
+                              host.object.ReceiveVoid())))
     return false;
-  host.object->SetClientSite(static_cast<IOleClientSite*>(host.site));
-  OleSetContainedObject(host.object, TRUE);
+  // Held here too: in-place activation sends the box messages, and one of
+  // them may close it.
+  const ComRef<IOleObject> object = host.object;
+  const ComRef<Site> site = host.site;
+  object->SetClientSite(static_cast<IOleClientSite*>(site.get()));
+  OleSetContainedObject(object.get(), TRUE);
   RECT area;
   GetClientRect(hwnd, &area);
-  if (FAILED(host.object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
-                                 static_cast<IOleClientSite*>(host.site), 0, hwnd, &area)))
+  if (FAILED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
+                            static_cast<IOleClientSite*>(site.get()), 0, hwnd, &area)))
     return false;
-  if (FAILED(
-          host.object->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&host.browser))))
-    return false;
-  Configure(host.browser, settings);
+  host.browser = object.Query<IWebBrowser2>(IID_IWebBrowser2);
+  if (!host.browser) return false;
+  Configure(host.browser.get(), settings);
   return true;
 }
 
-IWebBrowser2* BrowserOf(WindowId window, const char* control) {
+// A reference of its own to the browser of a window's control, for the
+// length of a call into it.
+ComRef<IWebBrowser2> BrowserOf(WindowId window, const char* control) {
   HWND hwnd = Windows().FindControl(window, control);
-  if (!hwnd || !IsHost(hwnd)) return nullptr;
-  Host* host = HostOf(hwnd);
-  return host ? host->browser : nullptr;
+  if (!hwnd || !IsHost(hwnd)) return {};
+  const Host* host = RecordOf<Host>(hwnd);
+  return host ? host->browser : ComRef<IWebBrowser2>();
 }
 
 }  // namespace
 
 HWND CreateBrowserHost(HWND parent, const ControlDesign& design, int id) {
-  if (!RegisterControlClass(kHostClass, HostProc, GetSysColorBrush(COLOR_WINDOW))) return nullptr;
+  if (!RegisterControlClass(kHostClass, ControlProc<Host, HostMessage>,
+                            GetSysColorBrush(COLOR_WINDOW)))
+    return nullptr;
   const DWORD style =
       kChildStyle | WS_CLIPCHILDREN | WS_TABSTOP | (design.visible ? WS_VISIBLE : 0);
   const DWORD ex_style = design.raised_border ? WS_EX_DLGMODALFRAME : 0;
@@ -247,25 +255,20 @@ HWND CreateBrowserHost(HWND parent, const ControlDesign& design, int id) {
                       design.left, design.top, design.width, design.height, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (!hwnd) return nullptr;
-  auto* host = new Host;
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(host));
+  Host* host = GiveRecord(hwnd, std::make_unique<Host>());
   // Without the control the window still works: the host stays empty and
   // reads as uninitialized, which ends any wait on it.
-  if (!Embed(hwnd, *host, design.browser)) host->Release();
+  if (!Embed(hwnd, *host, design.browser)) host->Close();
   return hwnd;
 }
 
 HWND BrowserFocusWindow(HWND host) {
   if (!IsHost(host)) return nullptr;
-  Host* record = HostOf(host);
-  if (!record || !record->object) return nullptr;
-  IOleInPlaceObject* in_place = nullptr;
-  if (FAILED(record->object->QueryInterface(IID_IOleInPlaceObject,
-                                            reinterpret_cast<void**>(&in_place))))
-    return nullptr;
+  const Host* record = RecordOf<Host>(host);
+  if (!record) return nullptr;
+  const ComRef<IOleInPlaceObject> in_place = InPlaceObject(*record);
   HWND inner = nullptr;
-  if (FAILED(in_place->GetWindow(&inner))) inner = nullptr;
-  in_place->Release();
+  if (!in_place || FAILED(in_place->GetWindow(&inner))) return nullptr;
   return inner;
 }
 
@@ -274,18 +277,13 @@ HWND BrowserFocusWindow(HWND host) {
 bool BrowserTranslateAccelerator(MSG& message) {
   for (HWND hwnd = message.hwnd; hwnd; hwnd = GetParent(hwnd)) {
     if (!IsHost(hwnd)) continue;
-    Host* host = HostOf(hwnd);
+    const Host* host = RecordOf<Host>(hwnd);
     if (!host || !host->object) return false;
-    IOleInPlaceActiveObject* active = host->site ? host->site->active_object() : nullptr;
-    bool handled = false;
-    if (active) {
-      handled = active->TranslateAccelerator(&message) == S_OK;
-    } else if (SUCCEEDED(host->object->QueryInterface(IID_IOleInPlaceActiveObject,
-                                                      reinterpret_cast<void**>(&active)))) {
-      handled = active->TranslateAccelerator(&message) == S_OK;
-      active->Release();
-    }
-    return handled;
+    // The page may close the box from inside the call.
+    ComRef<IOleInPlaceActiveObject> active;
+    if (host->site) active = host->site->active_object();
+    if (!active) active = host->object.Query<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
+    return active && active->TranslateAccelerator(&message) == S_OK;
   }
   return false;
 }
@@ -293,26 +291,19 @@ bool BrowserTranslateAccelerator(MSG& message) {
 }  // namespace win32
 
 void BrowserNavigate(WindowId window, const char* control, const Text& url) {
-  IWebBrowser2* browser = win32::BrowserOf(window, control);
+  const win32::ComRef<IWebBrowser2> browser = win32::BrowserOf(window, control);
   if (!browser) return;
-  std::wstring address = win32::ToWide(url);
-  // A bare host (with a port, say) is the http address of that host; the
-  // control would not complete it by itself.
-  if (!address.empty() && address.find(L"://") == std::wstring::npos)
-    address = L"http://" + address;
-  BSTR bstr = SysAllocStringLen(address.data(), static_cast<UINT>(address.size()));
-  VARIANT flags, none;
-  VariantInit(&flags);
-  flags.vt = VT_I4;
-  flags.lVal = 0;
-  VariantInit(&none);
+  const std::wstring address = win32::ToWide(BrowserAddress(url));
+  const win32::OwnedBstr bstr(SysAllocStringLen(address.data(), static_cast<UINT>(address.size())));
+  win32::OwnedVariant flags, none;
+  flags->vt = VT_I4;
+  flags->lVal = 0;
   // The result is not looked at: a failed navigation shows in the page.
-  browser->Navigate(bstr, &flags, &none, &none, &none);
-  SysFreeString(bstr);
+  browser->Navigate(bstr.get(), flags.get(), none.get(), none.get(), none.get());
 }
 
 ReadyState BrowserReadyState(WindowId window, const char* control) {
-  IWebBrowser2* browser = win32::BrowserOf(window, control);
+  const win32::ComRef<IWebBrowser2> browser = win32::BrowserOf(window, control);
   READYSTATE state = READYSTATE_UNINITIALIZED;
   if (!browser || FAILED(browser->get_ReadyState(&state))) return ReadyState::Uninitialized;
   switch (state) {

@@ -8,6 +8,7 @@
 
 #include "platform/common/shortcut_name.h"
 #include "platform/desktop.h"
+#include "platform/win32/owned_win32.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform {
@@ -23,22 +24,15 @@ Text DesktopDirectory() {
 
 bool CreateShortcut(const Text& path, const Text& target) {
   const Text file = shortcut::WithExtension(path.c_str(), '\\', ".lnk");
-  IShellLinkW* link = nullptr;
+  win32::ComRef<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(&link)))) {
+                              link.ReceiveVoid())))
     return false;
-  }
   // Only the save decides: a target that does not exist yet is still linked.
   link->SetPath(win32::ToWide(target).c_str());
   link->SetShowCmd(SW_SHOW);
-  bool saved = false;
-  IPersistFile* persist = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
-    saved = SUCCEEDED(persist->Save(win32::ToWide(file).c_str(), TRUE));
-    persist->Release();
-  }
-  link->Release();
-  return saved;
+  const auto persist = link.Query<IPersistFile>(IID_IPersistFile);
+  return persist && SUCCEEDED(persist->Save(win32::ToWide(file).c_str(), TRUE));
 }
 
 }  // namespace platform

@@ -24,8 +24,7 @@ HWND CreateEditBox(HWND parent, const ControlDesign& design, int id) {
 HBRUSH EditBoxColours(HWND control, HDC dc) {
   const auto [record, design] = Windows().FindControlByHandle(control);
   if (!design || design->kind != ControlKind::EditBox) return nullptr;
-  HBRUSH& brush = record->control_brushes[design->name];
-  if (!brush) brush = CreateBrushFor(design->background);
+  HBRUSH brush = ControlBrush(*record, *design);
   if (!brush) return nullptr;
   SetTextColor(dc, ToColorRef(design->text_color));
   SetBkColor(dc, ToColorRef(design->background));

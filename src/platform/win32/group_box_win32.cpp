@@ -1,4 +1,4 @@
-// The group box: a standard BS_GROUPBOX frame with no caption that holds the
+// The group box: a standard BS_GROUPBOX outline with no caption that holds the
 // browser and the loading indicator. A group box lets the mouse through to
 // whatever lies beneath it; this one claims its own area, so that it shows
 // its pointer, and keeps presses to itself, since none of them means anything.

@@ -10,13 +10,14 @@
 #include <wininet.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "platform/http.h"
 #include "platform/http_time_limits.h"
+#include "platform/win32/exchange_wininet.h"
 #include "platform/win32/operation_wait_win32.h"
+#include "platform/win32/owned_win32.h"
 
 namespace platform::http {
 
@@ -51,61 +52,12 @@ DWORD WithinExchange(DWORD milliseconds) {
   return milliseconds ? std::min(milliseconds, exchange_ms) : exchange_ms;
 }
 
-// One request's exchange, the request handle's context value. The status
-// callback runs on WinINet's threads and may still come after the caller has
-// given up and closed the handle, so the exchange belongs to the handle and to
-// WinINet alike, and ends with the later of the two; whatever WinINet writes
-// into lives here, never in the caller's buffers.
-struct Exchange {
-  HANDLE completed = nullptr;  // set when the operation in progress completes
-  INTERNET_ASYNC_RESULT result{};
-  DWORD available = 0;
-  DWORD bytes_read = 0;
-  std::vector<char> buffer;
-  ULONGLONG deadline = 0;  // GetTickCount64
-  bool abandoned = false;  // an operation outlasted the exchange and is still in progress
-  bool waiting = false;    // the caller waits for the operation in progress
-  std::atomic<int> owners{2};
-  std::atomic<bool> closing_reported{false};
-};
-
-void Release(Exchange* exchange) {
-  if (--exchange->owners == 0) {
-    if (exchange->completed) CloseHandle(exchange->completed);
-    delete exchange;
-  }
-}
-
-void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD) {
-  auto* exchange = reinterpret_cast<Exchange*>(context);
-  if (!exchange) return;
-  if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
-    exchange->result = *static_cast<const INTERNET_ASYNC_RESULT*>(information);
-    SetEvent(exchange->completed);
-  } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {  // the handle's last callback
-    exchange->closing_reported = true;
-    Release(exchange);
-  }
-}
-
-Exchange* ExchangeOf(HINTERNET handle) {
-  DWORD_PTR context = 0;
-  DWORD size = sizeof context;
-  if (!InternetQueryOptionA(handle, INTERNET_OPTION_CONTEXT_VALUE, &context, &size)) return nullptr;
-  return reinterpret_cast<Exchange*>(context);
-}
-
-DWORD MillisecondsLeft(const Exchange& exchange) {
-  const ULONGLONG now = GetTickCount64();
-  return now < exchange.deadline ? static_cast<DWORD>(exchange.deadline - now) : 0;
-}
-
 // Whether another operation may start: none is in progress or left in
 // progress, and time is left. The wait may hand the thread to the windows,
 // and nothing they run may start a second operation on the exchange.
 bool MayStart(Exchange& exchange) {
-  if (exchange.abandoned || exchange.waiting || MillisecondsLeft(exchange) == 0) return false;
-  ResetEvent(exchange.completed);
+  if (exchange.abandoned || exchange.waiting || exchange.deadline.Left() == 0) return false;
+  ResetEvent(exchange.completed.get());
   return true;
 }
 
@@ -118,12 +70,12 @@ OperationWait operation_wait = PlainWait;
 // The outcome of the operation just started, which returned `started`:
 // completed at once, failed, or in progress, then waited for no longer than
 // the exchange has left. An operation not waited to its end is left to
-// WinINet, as the exchange's context is (see Exchange).
+// WinINet, which holds its share of the exchange until the handle's closing.
 bool Finished(Exchange& exchange, BOOL started) {
   if (started) return true;
   if (GetLastError() != ERROR_IO_PENDING) return false;
   exchange.waiting = true;
-  const bool completed = operation_wait(exchange.completed, MillisecondsLeft(exchange));
+  const bool completed = operation_wait(exchange.completed.get(), exchange.deadline.Left());
   exchange.waiting = false;
   if (!completed) {
     exchange.abandoned = true;
@@ -184,14 +136,13 @@ bool CrackUrl(const Text& url, UrlParts& parts) {
 }
 
 Handle OpenClient(const Text& agent) {
-  HINTERNET client = WithTimeLimits(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr,
-                                                  nullptr, INTERNET_FLAG_ASYNC));
+  win32::OwnedInternetHandle client(WithTimeLimits(InternetOpenA(
+      agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, INTERNET_FLAG_ASYNC)));
   // Without the callback no asynchronous operation could be waited for.
-  if (client && InternetSetStatusCallbackA(client, OnStatus) == INTERNET_INVALID_STATUS_CALLBACK) {
-    InternetCloseHandle(client);
-    client = nullptr;
-  }
-  return Ours(client);
+  if (client &&
+      InternetSetStatusCallbackA(client.get(), OnStatus) == INTERNET_INVALID_STATUS_CALLBACK)
+    return nullptr;
+  return Ours(client.HandOver());
 }
 
 Handle Connect(Handle client, const Text& host, int port, const Text& user, const Text& password) {
@@ -218,22 +169,17 @@ Handle OpenRequest(Handle connection, const Text& verb, const Text& path, const 
   if (flags & kReload) native_flags |= INTERNET_FLAG_RELOAD;
   if (flags & kNoCacheWrite) native_flags |= INTERNET_FLAG_NO_CACHE_WRITE;
   if (flags & kSecure) native_flags |= INTERNET_FLAG_SECURE;
-  auto* exchange = new Exchange;
-  exchange->completed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   // The exchange's time starts here, before anything goes on the wire.
-  exchange->deadline = GetTickCount64() + exchange_ms;
+  ExchangeShare exchange = ExchangeShare::New(exchange_ms);
+  if (!exchange) return nullptr;
   HINTERNET request =
-      exchange->completed
-          ? HttpOpenRequestA(Native(connection), verb.c_str(), path.c_str(), version.c_str(),
-                             nullptr, const_cast<LPCSTR*>(accept_types), native_flags,
-                             reinterpret_cast<DWORD_PTR>(exchange))
-          : nullptr;
-  if (!request) {
-    // No handle: no closing will be reported, unless a half-made one was.
-    if (!exchange->closing_reported) Release(exchange);
-    Release(exchange);
-    return nullptr;
-  }
+      HttpOpenRequestA(Native(connection), verb.c_str(), path.c_str(), version.c_str(), nullptr,
+                       const_cast<LPCSTR*>(accept_types), native_flags, exchange.Context());
+  // Without a handle ours is the last share, and the exchange goes as this
+  // returns, unless WinINet still holds one for a half-made handle.
+  if (!request) return nullptr;
+  exchange.ShareWithWinInet();
+  exchange.LeaveWithHandle();
   SetTimeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, WithinExchange(connect_timeout_ms));
   SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, WithinExchange(receive_timeout_ms));
   return Ours(request);
@@ -282,12 +228,9 @@ bool Read(Handle request, char* buffer, std::size_t size, std::size_t& bytes_rea
 }
 
 void Close(Handle handle) {
-  Exchange* exchange = ExchangeOf(Native(handle));  // a request's; none for the others
-  InternetCloseHandle(Native(handle));
-  if (exchange) Release(exchange);
+  // A request's share of its exchange goes after the handle is closed.
+  const ExchangeShare exchange = ExchangeShare::LeftWith(Native(handle));
+  win32::OwnedInternetHandle(Native(handle)).Reset();
 }
-
-// Windows gives a process's heap no larger pages on request.
-void AdviseBodyMemory(char*, std::size_t) {}
 
 }  // namespace platform::http

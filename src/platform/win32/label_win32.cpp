@@ -3,7 +3,10 @@
 // from the top and wrapped at the label's width.
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "platform/win32/control_window_win32.h"
+#include "platform/win32/owned_win32.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform::win32 {
@@ -15,11 +18,7 @@ constexpr wchar_t kLabelClass[] = L"TolvaneTransparentLabel";
 struct Label {
   std::wstring text;
   COLORREF color = 0;
-  HFONT font = nullptr;
-
-  ~Label() {
-    if (font) DeleteObject(font);
-  }
+  OwnedFont font;  // none: the GUI font
 };
 
 // Chinese faces of Windows and of Linux machines running Wine, for a design
@@ -37,10 +36,9 @@ bool FaceInstalled(const std::wstring& face) {
   LOGFONTW wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   face.copy(wanted.lfFaceName, face.size());
-  HDC screen = GetDC(nullptr);
+  const WindowDc screen(nullptr);
   bool found = false;
-  EnumFontFamiliesExW(screen, &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, screen);
+  EnumFontFamiliesExW(screen.get(), &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
   return found;
 }
 
@@ -49,10 +47,6 @@ std::wstring InstalledFace(const std::wstring& face) {
   for (const wchar_t* fallback : kFallbackFaces)
     if (FaceInstalled(fallback)) return fallback;
   return face;  // the system's own font matching decides
-}
-
-Label* LabelOf(HWND hwnd) {
-  return reinterpret_cast<Label*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 void Paint(HWND hwnd, HDC dc, const Label& label) {
@@ -69,41 +63,33 @@ void Paint(HWND hwnd, HDC dc, const Label& label) {
   GetClientRect(hwnd, &area);
   const int mode = SetBkMode(dc, TRANSPARENT);
   const COLORREF color = SetTextColor(dc, label.color);
-  HGDIOBJ font = SelectObject(dc, label.font ? label.font : DefaultGuiFont());
-  DrawTextW(dc, label.text.c_str(), static_cast<int>(label.text.size()), &area,
-            DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, font);
+  {
+    const Selection font(dc, label.font ? label.font.get() : DefaultGuiFont());
+    DrawTextW(dc, label.text.c_str(), static_cast<int>(label.text.size()), &area,
+              DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+  }
   SetTextColor(dc, color);
   SetBkMode(dc, mode);
 }
 
-LRESULT CALLBACK LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (LRESULT result = 0; TakePressableMouse(hwnd, message, wparam, lparam, &result)) return result;
-  Label* label = LabelOf(hwnd);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // the parent's picture is the background
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(hwnd, &paint);
-      if (label) Paint(hwnd, dc, *label);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
-    case WM_NCDESTROY:
-      delete label;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      break;
-    default:
-      break;
+bool LabelMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Label* label,
+                  LRESULT* result) {
+  if (TakePressableMouse(hwnd, message, wparam, lparam, result)) return true;
+  if (message == WM_ERASEBKGND) {
+    *result = 1;  // the parent's picture is the background
+    return true;
   }
-  return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (message != WM_PAINT) return false;
+  const PaintCycle cycle(hwnd);
+  if (label) Paint(hwnd, cycle.dc(), *label);
+  *result = 0;
+  return true;
 }
 
 }  // namespace
 
 HWND CreateTransparentLabel(HWND parent, const ControlDesign& design, int id) {
-  if (!RegisterControlClass(kLabelClass, LabelProc)) return nullptr;
+  if (!RegisterControlClass(kLabelClass, ControlProc<Label, LabelMessage>)) return nullptr;
   auto label = std::make_unique<Label>();
   label->text = ToWide(design.text);
   label->color = ToColorRef(design.text_color);
@@ -111,10 +97,10 @@ HWND CreateTransparentLabel(HWND parent, const ControlDesign& design, int id) {
     // Where the face is not installed, a Chinese face that is takes its place:
     // the system's own matching for the default character set may pick one
     // without Chinese letters.
-    label->font =
-        CreateFontW(-design.font.height, 0, 0, 0, design.font.weight, FALSE, FALSE, FALSE,
-                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                    DEFAULT_PITCH | FF_DONTCARE, InstalledFace(ToWide(design.font.face)).c_str());
+    label->font.Reset(CreateFontW(-design.font.height, 0, 0, 0, design.font.weight, FALSE, FALSE,
+                                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                  InstalledFace(ToWide(design.font.face)).c_str()));
   }
   const DWORD style = kChildStyle | (design.visible ? WS_VISIBLE : 0);
   HWND hwnd =
@@ -122,7 +108,7 @@ HWND CreateTransparentLabel(HWND parent, const ControlDesign& design, int id) {
                       design.width, design.height, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (!hwnd) return nullptr;
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(label.release()));
+  GiveRecord(hwnd, std::move(label));
   return hwnd;
 }
 

@@ -3,27 +3,12 @@
 // and a stream of messages cannot carry the wait past its time.
 #include "platform/win32/message_wait_win32.h"
 
+#include "platform/win32/deadline_win32.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform::win32 {
 
 namespace {
-
-class Deadline {
- public:
-  explicit Deadline(DWORD milliseconds)
-      : endless_(milliseconds == INFINITE), at_(GetTickCount64() + milliseconds) {}
-
-  DWORD Left() const {
-    if (endless_) return INFINITE;
-    const ULONGLONG now = GetTickCount64();
-    return now < at_ ? static_cast<DWORD>(at_ - now) : 0;
-  }
-
- private:
-  bool endless_;
-  ULONGLONG at_;
-};
 
 // Input held for the wait's length, and the pointer that says so; the hold
 // the wait found is put back after it.

@@ -1,14 +1,18 @@
 // Picture boxes: a still PNG decoded by our own libpng code, or an animated
-// GIF whose frames GDI+ composes; each frame is drawn once, at natural size
-// from the top left corner and clipped at the box, onto the box's background.
+// GIF whose animation pictures GDI+ composes; each picture is drawn once, at
+// natural size from the top left corner and clipped at the box, onto the
+// box's background.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/common/png_image.h"
+#include "platform/win32/control_window_win32.h"
+#include "platform/win32/owned_win32.h"
 #include "platform/win32/win32_internal.h"
 // Windows headers after <windows.h>, which the line above brings.
 #include <gdiplus.h>
@@ -19,25 +23,24 @@ namespace platform::win32 {
 namespace {
 
 constexpr wchar_t kPictureBoxClass[] = L"TolvanePictureBox";
-constexpr UINT_PTR kFrameTimer = 1;
-constexpr PROPID kFrameDelayTag = 0x5100;  // PropertyTagFrameDelay, in hundredths of a second
+constexpr UINT_PTR kAnimationTimer = 1;
+constexpr PROPID kPictureDelayTag = 0x5100;  // PropertyTagFrameDelay, in hundredths of a second
 
 ULONG_PTR gdiplus_token = 0;
+
+using OwnedGdipImage = Owned<Gdiplus::GpImage*, Gdiplus::DllExports::GdipDisposeImage>;
+using OwnedGdipGraphics = Owned<Gdiplus::GpGraphics*, Gdiplus::DllExports::GdipDeleteGraphics>;
 
 struct PictureBox {
   COLORREF background = 0;
   int width = 0, height = 0;
-  std::vector<HBITMAP> frames;  // box-sized, ready to copy to the screen
-  std::vector<UINT> delays;     // milliseconds each frame stays
+  std::vector<OwnedBitmap> pictures;  // box-sized, ready to copy to the screen
+  std::vector<UINT> delays;           // milliseconds each picture stays
   std::size_t current = 0;
-
-  ~PictureBox() {
-    for (HBITMAP frame : frames) DeleteObject(frame);
-  }
 };
 
 // A top-down 32-bit bitmap of the box's size in its background colour.
-HBITMAP NewCanvas(const PictureBox& box, std::uint32_t** pixels) {
+OwnedBitmap NewCanvas(const PictureBox& box, std::uint32_t** pixels) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = box.width;
@@ -46,8 +49,8 @@ HBITMAP NewCanvas(const PictureBox& box, std::uint32_t** pixels) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP canvas = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!canvas) return nullptr;
+  OwnedBitmap canvas(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!canvas) return canvas;
   *pixels = static_cast<std::uint32_t*>(bits);
   const std::uint32_t fill = (GetRValue(box.background) << 16) | (GetGValue(box.background) << 8) |
                              GetBValue(box.background);
@@ -57,7 +60,7 @@ HBITMAP NewCanvas(const PictureBox& box, std::uint32_t** pixels) {
 
 void AddStill(PictureBox& box, const RgbaImage& image) {
   std::uint32_t* out = nullptr;
-  HBITMAP canvas = NewCanvas(box, &out);
+  OwnedBitmap canvas = NewCanvas(box, &out);
   if (!canvas) return;
   const std::uint32_t background[3] = {GetRValue(box.background), GetGValue(box.background),
                                        GetBValue(box.background)};
@@ -72,7 +75,7 @@ void AddStill(PictureBox& box, const RgbaImage& image) {
       out[static_cast<std::size_t>(y) * box.width + x] = (c[0] << 16) | (c[1] << 8) | c[2];
     }
   }
-  box.frames.push_back(canvas);
+  box.pictures.push_back(std::move(canvas));
   box.delays.push_back(0);
 }
 
@@ -83,62 +86,76 @@ bool StartGdiplus() {
   return Gdiplus::GdiplusStartup(&gdiplus_token, &input, nullptr) == Gdiplus::Ok;
 }
 
-// Every frame of an animation, composed by GDI+ as it is to be seen.
+OwnedGdipImage LoadGdipImage(const std::byte* data, std::size_t size) {
+  using namespace Gdiplus::DllExports;
+  // GDI+ keeps a reference of its own to the stream for as long as the image lives.
+  const auto stream = ComRef<IStream>::Adopt(
+      SHCreateMemStream(reinterpret_cast<const BYTE*>(data), static_cast<UINT>(size)));
+  Gdiplus::GpImage* image = nullptr;
+  if (!stream || GdipLoadImageFromStream(stream.get(), &image) != Gdiplus::Ok) return {};
+  return OwnedGdipImage(image);
+}
+
+// How long each animation picture stays, in milliseconds.
+std::vector<UINT> PictureDelays(Gdiplus::GpImage* image, UINT picture_count) {
+  using namespace Gdiplus::DllExports;
+  std::vector<UINT> delays(picture_count, 100);
+  UINT property_size = 0;
+  if (GdipGetPropertyItemSize(image, kPictureDelayTag, &property_size) != Gdiplus::Ok ||
+      property_size <= sizeof(Gdiplus::PropertyItem))
+    return delays;
+  std::vector<std::byte> buffer(property_size);
+  auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+  if (GdipGetPropertyItem(image, kPictureDelayTag, property_size, item) != Gdiplus::Ok)
+    return delays;
+  const UINT listed = std::min<UINT>(picture_count, item->length / sizeof(LONG));
+  for (UINT i = 0; i < listed; ++i) {
+    LONG hundredths = 0;
+    std::memcpy(&hundredths, static_cast<const std::byte*>(item->value) + i * sizeof(LONG),
+                sizeof hundredths);
+    // Very short delays play at a tenth of a second, as browsers do.
+    delays[i] = hundredths >= 2 ? static_cast<UINT>(hundredths) * 10 : 100;
+  }
+  return delays;
+}
+
+// Every animation picture, composed by GDI+ as it is to be seen.
 void AddAnimation(PictureBox& box, const std::byte* data, std::size_t size) {
   using namespace Gdiplus::DllExports;
   if (!StartGdiplus()) return;
-  IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(data), static_cast<UINT>(size));
-  if (!stream) return;
-  Gdiplus::GpImage* image = nullptr;
-  const bool loaded = GdipLoadImageFromStream(stream, &image) == Gdiplus::Ok;
-  stream->Release();
-  if (!loaded) return;
+  const OwnedGdipImage image = LoadGdipImage(data, size);
+  if (!image) return;
 
   GUID dimension{};
-  UINT frame_count = 1;
-  if (GdipImageGetFrameDimensionsList(image, &dimension, 1) != Gdiplus::Ok ||
-      GdipImageGetFrameCount(image, &dimension, &frame_count) != Gdiplus::Ok || frame_count == 0)
-    frame_count = 1;
-  std::vector<UINT> delays(frame_count, 100);
-  UINT property_size = 0;
-  if (GdipGetPropertyItemSize(image, kFrameDelayTag, &property_size) == Gdiplus::Ok &&
-      property_size > sizeof(Gdiplus::PropertyItem)) {
-    std::vector<std::byte> buffer(property_size);
-    auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
-    if (GdipGetPropertyItem(image, kFrameDelayTag, property_size, item) == Gdiplus::Ok) {
-      const UINT listed = std::min<UINT>(frame_count, item->length / sizeof(LONG));
-      for (UINT i = 0; i < listed; ++i) {
-        LONG hundredths = 0;
-        std::memcpy(&hundredths, static_cast<const std::byte*>(item->value) + i * sizeof(LONG),
-                    sizeof hundredths);
-        // Very short delays play at a tenth of a second, as browsers do.
-        delays[i] = hundredths >= 2 ? static_cast<UINT>(hundredths) * 10 : 100;
-      }
-    }
-  }
+  UINT picture_count = 1;
+  if (GdipImageGetFrameDimensionsList(image.get(), &dimension, 1) != Gdiplus::Ok ||
+      GdipImageGetFrameCount(image.get(), &dimension, &picture_count) != Gdiplus::Ok ||
+      picture_count == 0)
+    picture_count = 1;
+  const std::vector<UINT> delays = PictureDelays(image.get(), picture_count);
 
   UINT image_width = 0, image_height = 0;
-  GdipGetImageWidth(image, &image_width);
-  GdipGetImageHeight(image, &image_height);
-  HDC memory = CreateCompatibleDC(nullptr);
-  for (UINT i = 0; i < frame_count; ++i) {
-    if (frame_count > 1 && GdipImageSelectActiveFrame(image, &dimension, i) != Gdiplus::Ok) break;
+  GdipGetImageWidth(image.get(), &image_width);
+  GdipGetImageHeight(image.get(), &image_height);
+  const OwnedMemoryDc memory(CreateCompatibleDC(nullptr));
+  for (UINT i = 0; i < picture_count; ++i) {
+    if (picture_count > 1 && GdipImageSelectActiveFrame(image.get(), &dimension, i) != Gdiplus::Ok)
+      break;
     std::uint32_t* pixels = nullptr;
-    HBITMAP canvas = NewCanvas(box, &pixels);
+    OwnedBitmap canvas = NewCanvas(box, &pixels);
     if (!canvas) break;
-    HGDIOBJ previous = SelectObject(memory, canvas);
-    Gdiplus::GpGraphics* graphics = nullptr;
-    if (GdipCreateFromHDC(memory, &graphics) == Gdiplus::Ok) {
-      GdipDrawImageRectI(graphics, image, 0, 0, static_cast<INT>(image_width),
-                         static_cast<INT>(image_height));
-      GdipDeleteGraphics(graphics);
+    {
+      const Selection drawn_on(memory.get(), canvas.get());
+      Gdiplus::GpGraphics* made = nullptr;
+      if (GdipCreateFromHDC(memory.get(), &made) == Gdiplus::Ok) {
+        const OwnedGdipGraphics graphics(made);
+        GdipDrawImageRectI(graphics.get(), image.get(), 0, 0, static_cast<INT>(image_width),
+                           static_cast<INT>(image_height));
+      }
     }
-    SelectObject(memory, previous);
-    box.frames.push_back(canvas);
+    box.pictures.push_back(std::move(canvas));
     box.delays.push_back(delays[i]);
   }
-  DeleteDC(memory);
-  GdipDisposeImage(image);
 }
 
 void LoadBoxImage(PictureBox& box, const char* name) {
@@ -155,76 +172,65 @@ void LoadBoxImage(PictureBox& box, const char* name) {
   }
 }
 
-PictureBox* BoxOf(HWND hwnd) {
-  return reinterpret_cast<PictureBox*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
 void Paint(HDC dc, const PictureBox& box) {
-  if (box.frames.empty()) {
+  if (box.pictures.empty()) {
     // No image, or one that could not be read: the background alone.
-    HBRUSH brush = CreateSolidBrush(box.background);
+    const OwnedBrush brush(CreateSolidBrush(box.background));
     const RECT area{0, 0, box.width, box.height};
-    FillRect(dc, &area, brush);
-    DeleteObject(brush);
+    FillRect(dc, &area, brush.get());
     return;
   }
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ previous = SelectObject(memory, box.frames[box.current]);
-  BitBlt(dc, 0, 0, box.width, box.height, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, previous);
-  DeleteDC(memory);
+  const OwnedMemoryDc memory(CreateCompatibleDC(dc));
+  const Selection shown(memory.get(), box.pictures[box.current].get());
+  BitBlt(dc, 0, 0, box.width, box.height, memory.get(), 0, 0, SRCCOPY);
 }
 
 // The animation runs while the box's own visibility is on.
 void StartAnimation(HWND hwnd, const PictureBox& box) {
-  if (box.frames.size() > 1) SetTimer(hwnd, kFrameTimer, box.delays[box.current], nullptr);
+  if (box.pictures.size() > 1) SetTimer(hwnd, kAnimationTimer, box.delays[box.current], nullptr);
 }
 
-LRESULT CALLBACK PictureBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (LRESULT result = 0; TakePressableMouse(hwnd, message, wparam, lparam, &result)) return result;
-  PictureBox* box = BoxOf(hwnd);
+bool PictureBoxMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, PictureBox* box,
+                       LRESULT* result) {
+  if (TakePressableMouse(hwnd, message, wparam, lparam, result)) return true;
   switch (message) {
     case WM_ERASEBKGND:
-      return 1;  // painting covers the whole box
+      *result = 1;  // painting covers the whole box
+      return true;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(hwnd, &paint);
-      if (box) Paint(dc, *box);
-      EndPaint(hwnd, &paint);
-      return 0;
+      const PaintCycle cycle(hwnd);
+      if (box) Paint(cycle.dc(), *box);
+      *result = 0;
+      return true;
     }
     case WM_PRINTCLIENT:  // a transparent child asks for what lies beneath it
       if (box) Paint(reinterpret_cast<HDC>(wparam), *box);
-      return 0;
+      *result = 0;
+      return true;
     case WM_SHOWWINDOW:
-      if (!box) break;
-      if (wparam) {
-        StartAnimation(hwnd, *box);
-      } else {
-        KillTimer(hwnd, kFrameTimer);
-      }
-      break;
+      if (box && wparam) StartAnimation(hwnd, *box);
+      if (box && !wparam) KillTimer(hwnd, kAnimationTimer);
+      return false;
     case WM_TIMER:
-      if (!box || wparam != kFrameTimer) break;
-      box->current = (box->current + 1) % box->frames.size();
+      if (!box || wparam != kAnimationTimer) return false;
+      box->current = (box->current + 1) % box->pictures.size();
       RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
       StartAnimation(hwnd, *box);
-      return 0;
+      *result = 0;
+      return true;
     case WM_NCDESTROY:
-      KillTimer(hwnd, kFrameTimer);
-      delete box;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      break;
+      KillTimer(hwnd, kAnimationTimer);
+      return false;
     default:
-      break;
+      return false;
   }
-  return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 }  // namespace
 
 HWND CreatePictureBox(HWND parent, const ControlDesign& design, int id) {
-  if (!RegisterControlClass(kPictureBoxClass, PictureBoxProc)) return nullptr;
+  if (!RegisterControlClass(kPictureBoxClass, ControlProc<PictureBox, PictureBoxMessage>))
+    return nullptr;
   auto box = std::make_unique<PictureBox>();
   box->background = ToColorRef(design.background);
   box->width = design.width;
@@ -238,9 +244,8 @@ HWND CreatePictureBox(HWND parent, const ControlDesign& design, int id) {
                       design.left, design.top, design.width, design.height, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (!hwnd) return nullptr;
-  PictureBox* owned = box.release();  // the window frees it
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned));
-  if (design.visible) StartAnimation(hwnd, *owned);
+  const PictureBox* given = GiveRecord(hwnd, std::move(box));
+  if (design.visible) StartAnimation(hwnd, *given);
   return hwnd;
 }
 

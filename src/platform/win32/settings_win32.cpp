@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/path_parts.h"
 #include "platform/common/settings_place.h"
 #include "platform/process.h"
 #include "platform/settings.h"
+#include "platform/win32/owned_win32.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform {
@@ -22,11 +24,7 @@ namespace {
 // A longer value is cut to 10239 bytes and its terminator.
 constexpr DWORD kValueBuffer = 10240;
 
-std::wstring ProgramDirectory() {
-  const std::wstring program = win32::ToWide(ProgramPath());
-  const auto cut = program.rfind(L'\\');
-  return cut == std::wstring::npos ? std::wstring() : program.substr(0, cut);
-}
+std::wstring ProgramDirectory() { return DirectoryOf(win32::ToWide(ProgramPath()), L'\\'); }
 
 // Whether the user may add files to the directory, asked without writing
 // there: the setting is read at every start, and a later start leaves the
@@ -37,12 +35,21 @@ std::wstring ProgramDirectory() {
 // A directory that does not open (not found under the converted name) is not
 // writable; one whose descriptor cannot be read is left to the first answer.
 bool OpensForAdding(const std::wstring& directory) {
-  const HANDLE handle = CreateFileW(directory.c_str(), FILE_ADD_FILE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(handle);
-  return true;
+  const win32::OwnedHandle opened(CreateFileW(
+      directory.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return static_cast<bool>(opened);
+}
+
+// The process's token as AccessCheck takes it; empty when it cannot be had.
+win32::OwnedHandle ImpersonationToken() {
+  HANDLE process_token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token))
+    return {};
+  const win32::OwnedHandle owned_process_token(process_token);
+  HANDLE token = nullptr;
+  if (!DuplicateToken(process_token, SecurityImpersonation, &token)) return {};
+  return win32::OwnedHandle(token);
 }
 
 bool AccessListAllowsAdding(const std::wstring& directory) {
@@ -53,22 +60,16 @@ bool AccessListAllowsAdding(const std::wstring& directory) {
   if (size == 0) return true;
   std::vector<BYTE> descriptor(size);
   if (!GetFileSecurityW(directory.c_str(), kAsked, descriptor.data(), size, &size)) return true;
-  HANDLE process_token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token))
-    return true;
-  HANDLE token = nullptr;
-  const bool duplicated = DuplicateToken(process_token, SecurityImpersonation, &token) != FALSE;
-  CloseHandle(process_token);
-  if (!duplicated) return true;
+  const win32::OwnedHandle token = ImpersonationToken();
+  if (!token) return true;
   GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
                           FILE_ALL_ACCESS};
   PRIVILEGE_SET privileges{};
   DWORD privileges_size = sizeof privileges;
   DWORD granted = 0;
   BOOL allowed = FALSE;
-  const BOOL checked = AccessCheck(descriptor.data(), token, FILE_ADD_FILE, &mapping, &privileges,
-                                   &privileges_size, &granted, &allowed);
-  CloseHandle(token);
+  const BOOL checked = AccessCheck(descriptor.data(), token.get(), FILE_ADD_FILE, &mapping,
+                                   &privileges, &privileges_size, &granted, &allowed);
   return !checked || allowed;
 }
 
@@ -107,7 +108,7 @@ Text ReadSetting(const Text& file, const Text& section, const Text& key) {
 bool WriteSetting(const Text& file, const Text& section, const Text& key, const Text& value) {
   const std::wstring path = SettingsPath(file);
   if (path != win32::ToWide(file)) {
-    const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+    const std::wstring folder = DirectoryOf(path, L'\\');
     if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
       return false;
   }

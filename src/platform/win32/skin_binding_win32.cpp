@@ -3,7 +3,10 @@
 // with Chinese letters is found whatever the machine's ANSI code page. The
 // library stays loaded to the end; before it is freed it is asked to take its
 // skin off the windows, which it may not do from its DLL entry point.
+#include <utility>
+
 #include "platform/skin_library.h"
+#include "platform/win32/owned_win32.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform {
@@ -16,12 +19,12 @@ using DetachEntry = std::int32_t(__stdcall*)();
 
 constexpr char kDetachEntry[] = "SkinH_Detach";
 
-HMODULE library = nullptr;
+win32::OwnedModule library;
 AttachEntry attach = nullptr;
 
-HMODULE Load(const Text& path) {
+win32::OwnedModule Load(const Text& path) {
   const std::wstring wide = win32::ToWide(path);
-  return wide.empty() ? nullptr : LoadLibraryW(wide.c_str());
+  return win32::OwnedModule(wide.empty() ? nullptr : LoadLibraryW(wide.c_str()));
 }
 
 }  // namespace
@@ -31,15 +34,12 @@ Text SkinLibraryFileName() { return "SkinH_EL.dll"; }
 bool BindSkinLibrary(const Text& first_path, const Text& file_name, const char* entry_name) {
   win32::UnloadSkinLibrary();
   // A bare file name goes to the system's standard search.
-  HMODULE handle = Load(first_path);
+  win32::OwnedModule handle = Load(first_path);
   if (!handle) handle = Load(file_name);
   if (!handle) return false;
-  FARPROC entry = entry_name ? GetProcAddress(handle, entry_name) : nullptr;
-  if (!entry) {
-    FreeLibrary(handle);
-    return false;
-  }
-  library = handle;
+  FARPROC entry = entry_name ? GetProcAddress(handle.get(), entry_name) : nullptr;
+  if (!entry) return false;
+  library = std::move(handle);
   attach = reinterpret_cast<AttachEntry>(reinterpret_cast<void*>(entry));
   return true;
 }
@@ -55,10 +55,9 @@ void UnloadSkinLibrary() {
   if (!library) return;
   // Another library of the same name may lack it; it is then only freed.
   if (auto detach = reinterpret_cast<DetachEntry>(
-          reinterpret_cast<void*>(GetProcAddress(library, kDetachEntry))))
+          reinterpret_cast<void*>(GetProcAddress(library.get(), kDetachEntry))))
     detach();
-  FreeLibrary(library);
-  library = nullptr;
+  library.Reset();
 }
 
 }  // namespace win32

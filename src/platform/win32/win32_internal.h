@@ -15,6 +15,7 @@
 #include "platform/common/window_registry.h"
 #include "platform/design.h"
 #include "platform/ui.h"
+#include "platform/win32/owned_win32.h"
 
 namespace platform::win32 {
 
@@ -36,16 +37,34 @@ inline constexpr int kFirstControlId = 100;
 inline constexpr UINT kRunTaskMessage = WM_APP + 1;         // lParam: std::function<void()>*
 inline constexpr UINT kActivateTargetMessage = WM_APP + 2;  // brings the activation target up
 
+// A brush of a design's colour. The system's ButtonFace brush follows the
+// user's colour scheme and is the system's own: it is held, never deleted. A
+// colour of the design's own gets a brush of its own, deleted with the holder.
+class DesignBrush {
+ public:
+  DesignBrush() = default;
+  explicit DesignBrush(const Color& color);
+  HBRUSH get() const { return owned_ ? owned_.get() : system_; }
+
+ private:
+  OwnedBrush owned_;
+  HBRUSH system_ = nullptr;
+};
+
 // The window's HWND, its controls' HWNDs, and what only Win32 needs.
 struct WindowRecord : RegisteredWindow<HWND> {
-  HBRUSH background = nullptr;
-  std::map<std::string, HBRUSH> control_brushes;  // by control name, made when first asked
-  bool dialog_keys = false;                       // Tab and Enter move between its buttons
+  DesignBrush background;
+  std::map<std::string, DesignBrush> control_brushes;  // by control name, made when first asked
+  bool dialog_keys = false;                            // Tab and Enter move between its buttons
+
+  // Windows disables a window on its own too (a task-modal message box).
+  bool Enabled() const { return window && ::IsWindowEnabled(window); }
 };
 
 using Registry = WindowRegistry<WindowRecord>;
 Registry& Windows();
-// The close box, Alt+F4 and Esc: the Closing binding, then destruction.
+// The close box, Alt+F4 and Esc: the Closing binding, then destruction, unless
+// the window is disabled.
 void CloseByUser(WindowId id);
 void ActivateTarget();
 
@@ -64,9 +83,9 @@ void RunTask(LPARAM task);
 HINSTANCE Instance();
 
 COLORREF ToColorRef(const Color& color);
-HBRUSH CreateBrushFor(const Color& color);
-// The window's brushes, its background's and its controls'.
-void FreeBrushes(WindowRecord& record);
+// The brush of a control's background, made at the first asking and kept
+// with its window.
+HBRUSH ControlBrush(WindowRecord& record, const ControlDesign& control);
 HFONT DefaultGuiFont();
 // Children keep out of each other's way when they overlap.
 inline constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS;

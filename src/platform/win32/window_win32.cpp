@@ -1,9 +1,11 @@
 // Top-level windows built from designs as Win32 windows, and what the system
-// does to them; the registry (platform/common/window_registry.h) knows them by id.
-#include <vector>
+// does to them; the registry (platform/common/window_registry.h) knows them by
+// id, and the window builder (platform/common/window_builder.h) builds them
+// over the native parts here.
+#include <algorithm>
 
-#include "platform/common/control_building.h"
-#include "platform/event_queue.h"
+#include "platform/common/system_windows.h"
+#include "platform/common/window_builder.h"
 #include "platform/ui.h"
 #include "platform/win32/win32_internal.h"
 
@@ -15,34 +17,29 @@ Registry& Windows() {
   return windows;
 }
 
-void CloseByUser(WindowId id) {
-  WindowRecord* record = Windows().Find(id);
-  // A disabled window cannot be closed by the user.
-  if (!record || !::IsWindowEnabled(record->window)) return;
-  Windows().CloseByUser(id, [](HWND window) { ::DestroyWindow(window); });
-}
+namespace {
+void DestroyNative(HWND window) { ::DestroyWindow(window); }
+}  // namespace
+
+void CloseByUser(WindowId id) { Windows().CloseByUser(id, DestroyNative); }
 
 COLORREF ToColorRef(const Color& color) {
   if (color.kind == Color::Kind::ButtonFace) return GetSysColor(COLOR_BTNFACE);
   return RGB(color.red, color.green, color.blue);
 }
 
-HBRUSH CreateBrushFor(const Color& color) {
-  // The system's own brush follows the user's colour scheme; it is never freed.
-  if (color.kind == Color::Kind::ButtonFace) return GetSysColorBrush(COLOR_BTNFACE);
-  return CreateSolidBrush(ToColorRef(color));
+DesignBrush::DesignBrush(const Color& color) {
+  if (color.kind == Color::Kind::ButtonFace) {
+    system_ = GetSysColorBrush(COLOR_BTNFACE);
+  } else {
+    owned_.Reset(CreateSolidBrush(ToColorRef(color)));
+  }
 }
 
-void FreeBrushes(WindowRecord& record) {
-  if (record.design.background.kind == Color::Kind::Rgb && record.background)
-    DeleteObject(record.background);
-  record.background = nullptr;
-  for (const ControlDesign& control : record.design.controls) {
-    auto found = record.control_brushes.find(control.name);
-    if (found != record.control_brushes.end() && control.background.kind == Color::Kind::Rgb)
-      DeleteObject(found->second);
-  }
-  record.control_brushes.clear();
+HBRUSH ControlBrush(WindowRecord& record, const ControlDesign& control) {
+  DesignBrush& brush = record.control_brushes[control.name];
+  if (!brush.get()) brush = DesignBrush(control.background);
+  return brush.get();
 }
 
 HFONT DefaultGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
@@ -81,7 +78,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       if (!record) break;
       RECT area;
       GetClientRect(hwnd, &area);
-      FillRect(reinterpret_cast<HDC>(wparam), &area, record->background);
+      FillRect(reinterpret_cast<HDC>(wparam), &area, record->background.get());
       return 1;
     }
     case WM_CLOSE:
@@ -121,14 +118,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       if (HIWORD(wparam) == BN_CLICKED && lparam)
         win32::Windows().RunControlBinding(reinterpret_cast<HWND>(lparam), Event::Clicked);
       return 0;
-    case WM_NCDESTROY: {
-      const WindowId id = IdOf(hwnd);
-      WindowRecord* record = win32::Windows().Find(id);
-      if (!record) break;
-      win32::FreeBrushes(*record);
-      win32::Windows().Destroyed(id);
+    case WM_NCDESTROY:
+      // Its brushes go with its record.
+      win32::Windows().Destroyed(IdOf(hwnd));
       break;
-    }
     default:
       break;
   }
@@ -153,55 +146,56 @@ bool RegisterWindowClass() {
   return registered;
 }
 
-const ControlBuilders<HWND (*)(HWND parent, const ControlDesign&, int id)> kBuilders = {
-    .picture_box = win32::CreatePictureBox,
-    .transparent_label = win32::CreateTransparentLabel,
-    .group_box = win32::CreateGroupBox,
-    .web_browser = win32::CreateBrowserHost,
-    .edit_box = win32::CreateEditBox,
-    .push_button = win32::CreatePushButton,
+// Centred on the whole screen by the outer size; the client area is what the
+// non-client area of these styles leaves of it (AdjustWindowRectEx).
+HWND MakeWindow(WindowRecord& record) {
+  if (!RegisterWindowClass()) return nullptr;
+  const WindowDesign& design = record.design;
+  record.background = win32::DesignBrush(design.background);
+  record.dialog_keys = std::any_of(
+      design.controls.begin(), design.controls.end(),
+      [](const ControlDesign& control) { return control.kind == ControlKind::PushButton; });
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - design.outer_width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - design.outer_height) / 2;
+  HWND owner = design.owned_by_invisible_owner ? win32::Owner() : nullptr;
+  return CreateWindowExW(0, kWindowClass, win32::ToWide(design.title).c_str(), kWindowStyle, left,
+                         top, design.outer_width, design.outer_height, owner, nullptr,
+                         win32::Instance(),
+                         reinterpret_cast<void*>(static_cast<INT_PTR>(record.id)));
+}
+
+void RaiseControl(HWND control) {
+  SetWindowPos(control, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+void ShowControl(HWND control, bool visible) { ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE); }
+
+void SetControlWords(HWND control, const Text& text) {
+  SetWindowTextW(control, win32::ToWide(text).c_str());
+}
+
+// Each control is made in its parent with its id, style, place and
+// visibility. What a screen reader says of it comes with it: its window text
+// is its name, and its role is its class's.
+const NativeWindowParts<WindowRecord> kNative = {
+    .make_window = MakeWindow,
+    .destroy_window = win32::DestroyNative,
+    .make_control =
+        {
+            .picture_box = win32::CreatePictureBox,
+            .transparent_label = win32::CreateTransparentLabel,
+            .group_box = win32::CreateGroupBox,
+            .web_browser = win32::CreateBrowserHost,
+            .edit_box = win32::CreateEditBox,
+            .push_button = win32::CreatePushButton,
+        },
+    .first_control_id = win32::kFirstControlId,
+    .destroy_control = win32::DestroyNative,
+    .raise_control = RaiseControl,
+    .set_control_visible = ShowControl,
+    .set_control_text = SetControlWords,
 };
-
-HWND BuildControl(HWND parent, const ControlDesign& control, int id) {
-  const auto* build = kBuilders.For(control.kind);
-  return build && *build ? (*build)(parent, control, id) : nullptr;
-}
-
-// Parents before their children, whatever order the table has.
-bool CreateControls(WindowRecord& record) {
-  const auto& controls = record.design.controls;
-  std::vector<bool> made(controls.size(), false);
-  for (bool progress = true; progress;) {
-    progress = false;
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-      const ControlDesign& control = controls[i];
-      if (made[i]) continue;
-      HWND parent = record.window;
-      if (control.parent) {
-        auto found = record.controls.find(control.parent);
-        if (found == record.controls.end()) continue;
-        parent = found->second;
-      }
-      HWND hwnd = BuildControl(parent, control, win32::kFirstControlId + static_cast<int>(i));
-      if (!hwnd) return false;
-      record.controls[control.name] = hwnd;
-      made[i] = progress = true;
-    }
-  }
-  return record.controls.size() == controls.size();
-}
-
-// Each listed control goes on top in turn from the back, so the first listed
-// ends in front. Unlisted controls stay behind the listed.
-void ApplyStacking(const WindowRecord& record) {
-  for (const ControlDesign* control : ControlsBackToFront(record.design)) {
-    if (!IsStacked(record.design, control->name)) continue;
-    auto found = record.controls.find(control->name);
-    if (found == record.controls.end()) continue;
-    SetWindowPos(found->second, HWND_TOP, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
-  }
-}
 
 }  // namespace
 
@@ -213,47 +207,6 @@ void ActivateTarget() {
   }
 }
 }  // namespace win32
-
-WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindings) {
-  if (!RegisterWindowClass()) return 0;
-  WindowRecord& record = win32::Windows().Add(design, bindings);
-  const WindowId id = record.id;
-  record.background = win32::CreateBrushFor(design.background);
-  for (const ControlDesign& control : design.controls)
-    if (control.kind == ControlKind::PushButton) record.dialog_keys = true;
-
-  // Centred on the whole screen by the outer size; the client area is what
-  // this frame leaves of it (AdjustWindowRectEx of the same styles).
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - design.outer_width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - design.outer_height) / 2;
-  HWND owner = design.owned_by_invisible_owner ? win32::Owner() : nullptr;
-  HWND hwnd = CreateWindowExW(0, kWindowClass, win32::ToWide(design.title).c_str(), kWindowStyle,
-                              left, top, design.outer_width, design.outer_height, owner, nullptr,
-                              win32::Instance(), reinterpret_cast<void*>(static_cast<INT_PTR>(id)));
-  if (!hwnd) {
-    win32::FreeBrushes(record);
-    win32::Windows().Remove(id);
-    return 0;
-  }
-  record.window = hwnd;
-  if (!CreateControls(record)) {
-    // Out of the registry first: a window that never was is no destroyed one.
-    win32::FreeBrushes(record);
-    win32::Windows().Remove(id);
-    ::DestroyWindow(hwnd);
-    return 0;
-  }
-  ApplyStacking(record);
-  return id;
-}
-
-bool WindowExists(WindowId window) { return win32::Windows().Find(window) != nullptr; }
-
-bool AnySystemWindowExists() { return !win32::Windows().empty(); }
-
-void RunHeldInput() { win32::Windows().RunHeldInput(); }
-
-void DropHeldInput() { win32::Windows().DropHeldInput(); }
 
 void SetWindowVisible(WindowId window, bool visible) {
   WindowRecord* record = win32::Windows().Find(window);
@@ -267,11 +220,6 @@ void SetWindowVisible(WindowId window, bool visible) {
   } else {
     ShowWindow(record->window, SW_HIDE);
   }
-}
-
-void SetControlVisible(WindowId window, const char* control, bool visible) {
-  if (HWND hwnd = win32::Windows().FindControl(window, control))
-    ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void SetWindowEnabled(WindowId window, bool enabled) {
@@ -298,13 +246,9 @@ void ActivateWindow(WindowId window) {
 
 void SetActivationTarget(WindowId window) { activation_target = window; }
 
-void DestroyWindow(WindowId window) {
-  if (WindowRecord* record = win32::Windows().Find(window)) ::DestroyWindow(record->window);
-}
-
-void SetControlText(WindowId window, const char* control, const Text& text) {
-  if (HWND hwnd = win32::Windows().FindControl(window, control))
-    SetWindowTextW(hwnd, win32::ToWide(text).c_str());
+SystemWindows& TheSystemWindows() {
+  static NativeSystemWindows<win32::WindowRecord> windows(win32::Windows(), kNative);
+  return windows;
 }
 
 }  // namespace platform

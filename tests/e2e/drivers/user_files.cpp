@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/desktop.h"
-#include "platform/gtk/text_convert.h"
+#include "platform/linux/text_convert_glib.h"
 #include "platform/process.h"
 #include "platform/program_paths.h"
 #include "platform/settings.h"

@@ -5,11 +5,12 @@ cases, run on Linux and, with the Windows build, under Wine."""
 import base64
 import os
 import random
-import subprocess
 import tempfile
-import time
 import unittest
 from collections import namedtuple
+
+from tests.harness.case_table import RunnerTable
+from tests.harness.processes import timed_run
 
 from .runners import LinuxRunner, WineRunner
 from .shop import ScriptedShop, refused_port
@@ -129,18 +130,10 @@ CASES = [
 ]
 
 
-class FetchTable:
+class FetchTable(RunnerTable):
     """The table, run by one runner. Subclasses name the runner."""
 
-    runner = None
-
-    @classmethod
-    def setUpClass(cls):
-        reason = cls.runner.unavailable()
-        if reason:
-            raise unittest.SkipTest(reason)
-        cls.addClassCleanup(cls.runner.stop)
-        cls.runner.start()
+    cases = CASES
 
     def run_case(self, case):
         status_path = None
@@ -154,10 +147,8 @@ class FetchTable:
         values = {"base": shop.base, "hostport": shop.base[len("http://"):],
                   "refused": f"http://127.0.0.1:{refused_port()}"}
         urls = [u.format(**values) if "{" in u else u for u in case.urls]
-        started = time.monotonic()
-        result = subprocess.run(self.runner.command([*case.args, *urls]), env=self.runner.env,
-                                capture_output=True, timeout=case.seconds + 60)
-        elapsed = time.monotonic() - started
+        result, elapsed = timed_run(self.runner.command([*case.args, *urls]), self.runner.env,
+                                    case.seconds + 60)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         output = case.output[self.runner.name] if isinstance(case.output, dict) else case.output
         if isinstance(output, tuple):  # any of these
@@ -172,18 +163,10 @@ class FetchTable:
             case.check(self, heads, self.runner)
 
 
-def _add_cases(cls):
-    for case in CASES:
-        setattr(cls, f"test_{case.name}", lambda self, case=case: self.run_case(case))
-    return cls
-
-
-@_add_cases
 class FetchOnLinux(FetchTable, unittest.TestCase):
     runner = LinuxRunner()
 
 
-@_add_cases
 class FetchUnderWine(FetchTable, unittest.TestCase):
     runner = WineRunner()
 

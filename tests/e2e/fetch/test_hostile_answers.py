@@ -5,10 +5,11 @@ Wine. The bound is shortened for the test, except in the row that checks the
 real one."""
 
 import random
-import subprocess
-import time
 import unittest
 from collections import namedtuple
+
+from tests.harness.case_table import RunnerTable
+from tests.harness.processes import timed_run
 
 from .raw_server import Every, Hold, RawServer
 from .runners import LinuxRunner, WineRunner
@@ -66,27 +67,16 @@ CASES = [
 ]
 
 
-class HostileTable:
+class HostileTable(RunnerTable):
     """The table, run by one runner. Subclasses name the runner."""
 
-    runner = None
-
-    @classmethod
-    def setUpClass(cls):
-        reason = cls.runner.unavailable()
-        if reason:
-            raise unittest.SkipTest(reason)
-        cls.addClassCleanup(cls.runner.stop)
-        cls.runner.start()
+    cases = CASES
 
     def run_case(self, case):
         server = RawServer(case.steps)
         self.addCleanup(server.close)
-        started = time.monotonic()
-        result = subprocess.run(self.runner.command([*case.args, server.base + "/1.txt"]),
-                                env=self.runner.env, capture_output=True,
-                                timeout=case.bound + 60)
-        elapsed = time.monotonic() - started
+        result, elapsed = timed_run(self.runner.command([*case.args, server.base + "/1.txt"]),
+                                    self.runner.env, case.bound + 60)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         output = case.output[self.runner.name] if isinstance(case.output, dict) else case.output
         self.assertEqual(len(result.stdout), len(output))
@@ -95,18 +85,10 @@ class HostileTable:
         self.assertTrue(server.heads(), "the request reached the server")
 
 
-def _add_cases(cls):
-    for case in CASES:
-        setattr(cls, f"test_{case.name}", lambda self, case=case: self.run_case(case))
-    return cls
-
-
-@_add_cases
 class HostileAnswersOnLinux(HostileTable, unittest.TestCase):
     runner = LinuxRunner()
 
 
-@_add_cases
 class HostileAnswersUnderWine(HostileTable, unittest.TestCase):
     runner = WineRunner()
 

@@ -7,9 +7,10 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 from collections import namedtuple
+
+from tests.harness.processes import timed_run
 
 from .runners import LinuxRunner
 from .shop import ScriptedShop
@@ -72,10 +73,7 @@ class StalledLookup(unittest.TestCase):
             with self.subTest(case.name):
                 env = dict(self.runner.env, LD_PRELOAD=self.shim, STALLED_LOOKUP_SECONDS=str(case.stall))
                 url = f"http://{NAME}:{self.shop.port}/1.txt"
-                started = time.monotonic()
-                result = subprocess.run(self.runner.command([*case.args, url]), env=env,
-                                        capture_output=True, timeout=case.bound + 60)
-                elapsed = time.monotonic() - started
+                result, elapsed = timed_run(self.runner.command([*case.args, url]), env, case.bound + 60)
                 self.assertEqual(result.returncode, 0, result.stderr[-2000:])
                 self.assertEqual(result.stdout, case.output)
                 self.assertLess(elapsed, case.bound + MARGIN_SECONDS, "the fetch outlasted its bound")

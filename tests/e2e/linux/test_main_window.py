@@ -8,7 +8,9 @@ import unittest
 
 from tests.e2e.linux.pointer import ARROW, HAND, pointer_at
 from tests.harness.accessibility import AccessibilityBus, find
+from tests.harness.class_resources import for_the_class
 from tests.harness.display import SCREEN, XSession, close_to
+from tests.harness.main_window_points import screen_points
 from tests.harness.program import BUILD, OUTER, TITLE, Program, expected_client_origin
 from tests.harness.shop import Shop
 
@@ -17,22 +19,7 @@ BADGE_BLUE = (0, 136, 255)
 
 # Where each tile shows its own colour, and where the box's background shows
 # because the image is smaller than its box (client coordinates).
-SCREEN_POINTS = [
-    ("home tile", 9, 9, (27, 161, 226)),
-    ("home tile bottom strip", 100, 94, BUTTON_FACE),
-    ("home tile right strip", 185, 50, BUTTON_FACE),
-    ("brand tile", 9, 101, (240, 150, 9)),
-    ("brand tile bottom strip", 40, 260, BUTTON_FACE),
-    ("nine tile", 86, 101, (51, 153, 51)),
-    ("nine tile bottom strip", 130, 176, BUTTON_FACE),
-    ("nineteen tile", 86, 180, (0, 171, 169)),
-    ("nineteen tile bottom strip", 130, 261, BUTTON_FACE),
-    ("jingpin tile", 10, 266, (229, 20, 0)),
-    ("jingpin tile last row", 10, 353, (229, 20, 0)),
-    ("business tile", 10, 360, (162, 0, 255)),
-    ("business tile last row", 10, 468, (162, 0, 255)),
-    ("window background", 3, 3, (255, 255, 255)),
-]
+SCREEN_POINTS = screen_points(BUTTON_FACE)
 
 # The hand over the tiles and the group box's own area only; the controls
 # inside the box show the arrow (client coordinates).
@@ -53,16 +40,12 @@ HOLD = 6
 class MainWindowOnScreen(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession()
+        cls.x = for_the_class(cls, XSession())
         # The shop is up and its home page is blank, so the browser area is
         # plain wherever no control of ours covers it.
-        cls.shop = Shop(script={"/": {"body": "<html><body></body></html>", "type": "text/html"},
-                                "/?mod=goods&ac=nine": {"hold": HOLD}})
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.shop.close()
-        cls.x.close()
+        cls.shop = for_the_class(cls, Shop(script={
+            "/": {"body": "<html><body></body></html>", "type": "text/html"},
+            "/?mod=goods&ac=nine": {"hold": HOLD}}))
 
     def start(self, **kwargs):
         program = Program(self.x, **kwargs)

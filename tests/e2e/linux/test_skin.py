@@ -6,14 +6,15 @@ Windows build is there."""
 import os
 import random
 import re
-import select
 import shutil
 import subprocess
 import tempfile
 import time
 import unittest
 
-from tests.harness.display import XSession, close_to
+from tests.harness.class_resources import for_the_class
+from tests.harness.display import XSession, close_to, point_in
+from tests.harness.processes import output_until
 from tests.harness.program import BUILD, REPO
 
 LIBRARY = os.path.join(BUILD, "libSkinH_EL.so")
@@ -73,15 +74,10 @@ class CheckRun:
         self.process = subprocess.Popen([CHECK, library, *skins], env=session.env, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.results, self.style, self.rects = [], {}, {}
-        deadline = time.time() + timeout
-        buffered = b""
-        while b"ready\n" not in buffered:
-            if time.time() > deadline or self.process.poll() is not None:
-                self.close()
-                raise AssertionError(f"skin_check did not get ready: {buffered!r}")
-            readable, _, _ = select.select([self.process.stdout], [], [], 1)
-            if readable:
-                buffered += os.read(self.process.stdout.fileno(), 4096)
+        ready, buffered = output_until(self.process, b"ready\n", timeout)
+        if not ready:
+            self.close()
+            raise AssertionError(f"skin_check did not get ready: {buffered!r}")
         for line in buffered.decode().splitlines():
             kind, _, rest = line.partition(" ")
             if kind == "attach":
@@ -104,8 +100,7 @@ class CheckRun:
         self.process.stdout.close()
 
     def point(self, name, dx, dy):
-        x, y, width, height = self.rects[name]
-        return (x + (dx if dx >= 0 else width + dx), y + (dy if dy >= 0 else height + dy))
+        return point_in(self.rects[name], dx, dy)
 
 
 class Files:
@@ -137,15 +132,11 @@ class TheLibraryFile(unittest.TestCase):
 class SkinsOnScreen(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession()
+        cls.x = for_the_class(cls, XSession())
         # GTK's look with no library at all, which a refused skin must leave as it is.
         baseline = CheckRun(cls.x, "-", [])
         cls.baseline = baseline.style
         baseline.close()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
 
     def run_check(self, *skins):
         run = CheckRun(self.x, LIBRARY, list(skins))
@@ -274,11 +265,7 @@ class TheProgramsBinding(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession(window_manager=False)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
+        cls.x = for_the_class(cls, XSession(window_manager=False))
 
     def bind(self, first_path, file_name="libSkinH_EL.so", entry="SkinH_AttachEx", skin=DEFAULT_SKIN,
              search=None, cwd=None):

@@ -8,6 +8,7 @@ import time
 import unittest
 
 from tests.harness.accessibility import AccessibilityBus, find, nodes
+from tests.harness.class_resources import for_the_class
 from tests.harness.display import XSession, close_to
 from tests.harness.program import Program
 from tests.harness.program import program_copy
@@ -40,13 +41,8 @@ def new_home():
 class Startup(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession()
-        cls.bus = AccessibilityBus(cls.x.env)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.bus.close()
-        cls.x.close()
+        cls.x = for_the_class(cls, XSession())
+        cls.bus = for_the_class(cls, AccessibilityBus(cls.x.env))
 
     def start(self, answers=("yes",), folder=None, home=None, shop=True):
         if shop:

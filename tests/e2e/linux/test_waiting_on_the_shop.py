@@ -8,6 +8,7 @@ import time
 import unittest
 
 from tests.e2e.linux.pointer import HAND, PROGRESS, pointer_at
+from tests.harness.class_resources import for_the_class
 from tests.harness.display import XSession
 from tests.harness.program import Program, program_copy
 from tests.harness.shop import Shop
@@ -63,13 +64,8 @@ class Wait:
 class WaitingOnTheShop(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession()
-        cls.screen = Screen(cls.x.display)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.screen.close()
-        cls.x.close()
+        cls.x = for_the_class(cls, XSession())
+        cls.screen = for_the_class(cls, Screen(cls.x.display))
 
     def answers_pings(self, wait):
         for moment in (2, 5):

@@ -10,6 +10,7 @@ from tests.e2e.linux import test_main_window as on_x11
 from tests.e2e.wayland import window_parts
 from tests.e2e.wayland.session import Desktop, client_edges_hold, terminal_faults
 from tests.harness.accessibility import find
+from tests.harness.class_resources import for_the_class
 from tests.harness.display import close_to
 from tests.harness.program import BUILD, OUTER, TITLE
 from tests.harness.program import program_copy
@@ -25,11 +26,9 @@ HOLD = 6
 class MainWindowOnWayland(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        # Class clean-ups run even when a later step of the set-up fails.
-        cls.desktop = Desktop()
-        cls.addClassCleanup(cls.desktop.close)
-        cls.shop = Shop(script={"/1.txt": "yes", "/": HOME_PAGE, "/?mod=goods&ac=nine": {"hold": HOLD}})
-        cls.addClassCleanup(cls.shop.close)
+        cls.desktop = for_the_class(cls, Desktop())
+        cls.shop = for_the_class(cls, Shop(script={"/1.txt": "yes", "/": HOME_PAGE,
+                                                   "/?mod=goods&ac=nine": {"hold": HOLD}}))
 
     def start(self, **kwargs):
         program = self.desktop.start(**kwargs)

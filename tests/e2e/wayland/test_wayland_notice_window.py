@@ -14,6 +14,7 @@ from tests.e2e.wayland import window_parts
 from tests.e2e.wayland.session import Desktop, client_edges_hold, terminal_faults
 from tests.harness import url_recorder
 from tests.harness.accessibility import find
+from tests.harness.class_resources import for_the_class
 from tests.harness.display import close_to
 from tests.harness.program import BUILD, TITLE
 from tests.harness.shop import OFFICIAL_PORT, Shop
@@ -28,8 +29,7 @@ HOLD = 4
 class NoticeWindowOnWayland(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.addClassCleanup(cls.desktop.close)
+        cls.desktop = for_the_class(cls, Desktop())
 
     def setUp(self):
         self.shop = Shop(script={"/1.txt": ["no", "no"],

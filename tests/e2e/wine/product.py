@@ -52,11 +52,12 @@ class TemporaryHome:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def open_session(home_prefix):
-    """A temporary home and a new Wine session in it, for a whole module."""
+def open_session(home_prefix, **session_options):
+    """A temporary home and a new Wine session in it (WineSession's options,
+    its locale for one), for a whole module."""
     home = TemporaryHome(home_prefix)
     try:
-        return home, WineSession()
+        return home, WineSession(**session_options)
     except BaseException:
         home.restore()
         raise
@@ -111,8 +112,7 @@ def windows_titled(session, title, wait_ms=0):
 
 
 def main_window_shown(session, wait_ms=500):
-    window, children = session.main_window(wait_ms=wait_ms)
-    return (window, children) if window and window["visible"] else None
+    return session.main_window_shown(wait_ms)
 
 
 def main_window_record(session):

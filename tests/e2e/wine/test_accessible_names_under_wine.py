@@ -2,11 +2,10 @@
 standard accessibility of a window names it by its window text, so the probe
 reads each control's text; the screen shows none of it."""
 
-import os
 import time
 import unittest
 
-from tests.harness.wine import BIN, WineSession, wait_for
+from tests.harness.wine import WineSession
 
 # Child ids are the design's order from 100.
 NAMES = [
@@ -35,23 +34,11 @@ def tearDownModule():
 class AccessibleNamesUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if not os.path.exists(os.path.join(BIN, "show_main_window.exe")):
-            raise AssertionError("no show_main_window.exe in this build")
-        cls.program = session.start("show_main_window.exe")
-        try:
-            found = wait_for(lambda: session.main_window(wait_ms=500)[0], timeout=60)
-            if not found:
-                raise AssertionError("MainWindow never appeared")
-            time.sleep(1)  # the first paint
-            cls.window, cls.children = session.main_window()
-            cls.shot = session.x.screenshot()
-        except BaseException:
-            cls.program.kill()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.program.kill()
+        cls.program, _, _ = session.start_main_window("show_main_window.exe")
+        cls.addClassCleanup(cls.program.kill)
+        time.sleep(1)  # the first paint
+        cls.window, cls.children = session.main_window()
+        cls.shot = session.x.screenshot()
 
     def test_each_control_is_named_by_its_window_text(self):
         for child, name, text in NAMES:

@@ -11,54 +11,32 @@ import subprocess
 import tempfile
 import unittest
 
+from tests.e2e.wine.product import MESSAGE_TITLE, NETWORK_MESSAGE, SHORTCUT, close_session, open_session
 from tests.harness.display import close_to
 from tests.harness.shop import Shop
-from tests.harness.wine import BIN, LOADER, MAIN_CLASS, TITLE, WESTERN_LOCALE, WineSession, wait_for
+from tests.harness.wine import BIN, LOADER, MAIN_CLASS, TITLE, WESTERN_LOCALE, wait_for, windows_path
 
 LIBRARY = "SkinH_EL.dll"
 DRIVER = "skin_binding_check_win.exe"
 FIXTURE = "skin_fixture_without_entry.dll"
 SKIN = "[dialog]\nbackground = #80a0f0\n"
 DIALOG = (0x80, 0xa0, 0xf0)
-MESSAGE_TITLE = "信息："
-NETWORK_MESSAGE = "当前网络不通畅或数据服务器正在维护中……"
-SHORTCUT = "Tolvane（九块九包邮购）.lnk"
 
 
 def setUpModule():
-    global session, home, saved_home
+    global session, home
     for name in (LIBRARY, DRIVER, FIXTURE, "tolvane.exe"):
         if not os.path.isfile(os.path.join(BIN, name)):
             raise AssertionError(f"no {name} in {BIN}")
-    saved_home = os.environ.get("HOME")
-    home = tempfile.mkdtemp(prefix="tolvane-wine-western-")
-    os.mkdir(os.path.join(home, "Desktop"))
-    os.environ["HOME"] = home
-    try:
-        session = WineSession(locale=WESTERN_LOCALE)
-    except BaseException:
-        tearDownModule()
-        raise
+    home, session = open_session("tolvane-wine-western-", locale=WESTERN_LOCALE)
 
 
 def tearDownModule():
-    try:
-        if "session" in globals():
-            session.close()
-    finally:
-        if saved_home is None:
-            os.environ.pop("HOME", None)
-        else:
-            os.environ["HOME"] = saved_home
-        shutil.rmtree(home, ignore_errors=True)
-
-
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
+    close_session(home, session)
 
 
 def folder_with(name, *files):
-    folder = os.path.join(home, name)
+    folder = os.path.join(home.path, name)
     os.makedirs(folder, exist_ok=True)
     for source, target in files:
         shutil.copy(source, os.path.join(folder, target))
@@ -89,7 +67,7 @@ class SkinBindingInAWesternLocale(unittest.TestCase):
         search = folder_with("search", (os.path.join(BIN, LIBRARY), LIBRARY))
         no_entry = folder_with("无入口", (os.path.join(BIN, FIXTURE), LIBRARY))
         empty = folder_with("empty")
-        missing = os.path.join(home, "没有", LIBRARY)
+        missing = os.path.join(home.path, "没有", LIBRARY)
         # name, first path, current directory, bound, loaded from
         cases = [
             ("a folder with a Chinese name", os.path.join(chinese, LIBRARY), empty, "1",
@@ -135,7 +113,8 @@ class ProgramInAChineseFolder(unittest.TestCase):
         self.assertEqual(main["title"], TITLE)
         with open(os.path.join(folder, "pz.ini"), "rb") as f:
             self.assertEqual(f.read(), b"[kj]\r\nkj=1\r\n")
-        self.assertTrue(os.path.exists(os.path.join(home, "Desktop", SHORTCUT)), os.listdir(os.path.join(home, "Desktop")))
+        desktop = os.path.join(home.path, "Desktop")
+        self.assertTrue(os.path.exists(os.path.join(desktop, SHORTCUT)), os.listdir(desktop))
         session.probe("close", "--title", MESSAGE_TITLE)
         _, code = session.probe("esc", "--class", MAIN_CLASS)
         self.assertEqual(code, 0)

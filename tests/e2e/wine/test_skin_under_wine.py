@@ -4,15 +4,15 @@ the screen shows what the skin covers. Then: a refused skin file, and the
 library detached and freed, or only freed, while its windows live on."""
 
 import os
-import select
 import shutil
 import subprocess
 import tempfile
 import time
 import unittest
 
-from tests.harness.display import close_to
-from tests.harness.wine import BIN, LOADER, WineSession
+from tests.harness.display import close_to, point_in
+from tests.harness.processes import output_until
+from tests.harness.wine import BIN, LOADER, WineSession, windows_path
 
 CHECK = os.path.join(BIN, "skin_check_win.exe")
 DLL = os.path.join(BIN, "SkinH_EL.dll")
@@ -40,24 +40,16 @@ OWN_BACKGROUND = (250, 250, 250)  # what the window that paints itself paints
 SKIN_FONT = ("DejaVu_Serif", "-20")
 
 
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
-
-
 class CheckRun:
     def __init__(self, session, skin, *options, timeout=90):
         self.process = subprocess.Popen([LOADER, CHECK, windows_path(DLL), windows_path(skin), *options],
                                         env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         self.values, self.rects, self.fonts = {}, {}, {}
-        deadline, buffered = time.time() + timeout, b""
-        while b"ready" not in buffered:
-            if time.time() > deadline or self.process.poll() is not None:
-                self.kill()
-                raise AssertionError(f"skin_check_win did not get ready: {buffered!r}")
-            readable, _, _ = select.select([self.process.stdout], [], [], 1)
-            if readable:
-                buffered += os.read(self.process.stdout.fileno(), 4096)
+        ready, buffered = output_until(self.process, b"ready", timeout)
+        if not ready:
+            self.kill()
+            raise AssertionError(f"skin_check_win did not get ready: {buffered!r}")
         for line in buffered.decode().splitlines():
             kind, *fields = line.split()
             if kind == "rect":
@@ -74,8 +66,7 @@ class CheckRun:
         self.process.stdout.close()
 
     def point(self, name, dx, dy):
-        x, y, width, height = self.rects[name]
-        return (x + (dx if dx >= 0 else width + dx), y + (dy if dy >= 0 else height + dy))
+        return point_in(self.rects[name], dx, dy)
 
 
 class SkinUnderWine(unittest.TestCase):
@@ -198,6 +189,24 @@ class SkinUnderWine(unittest.TestCase):
         for name in ("before", "before.button", "after.button", "after.edit"):
             self.assertFalse(any(close_to(shot.pixel(*run.point(name, 8, 8)), c) for c in (WINDOW, FACE, EDIT)),
                              f"{name} still has the skin")
+
+    def test_detaching_gives_back_windows_no_enumeration_finds(self):
+        # The button and edit box of "moved" were skinned, then moved under a
+        # window of another thread: enumerating the skinned thread's windows
+        # no longer finds them, and the library gives them back all the same.
+        run = self.start(self.vivid, "--unload", "--moved")
+        self.assertEqual(run.values, {"attach": "1", "detach": "1", "sent_while_freeing": "0",
+                                      "unloaded": "1"})
+        for name in ("moved.button", "moved.edit"):
+            with self.subTest(name):
+                self.assertEqual(run.fonts[f"{name}.skinned"], SKIN_FONT, f"{name} was not skinned")
+                self.assertNotEqual(run.fonts[name], SKIN_FONT, f"{name} keeps the skin's font")
+        # Painted and pressed after the library is gone: nothing reaches into it.
+        shot = self.pointer_over(run, "moved.button", press=True)
+        self.assertIsNone(run.process.poll(), "the program ended")
+        seen = shot.pixel(*run.point("moved.button", 8, 8))
+        self.assertFalse(any(close_to(seen, c) for c in (FACE, HOVER, PRESSED)),
+                         f"moved.button still has the skin: {seen}")
 
     def test_freed_without_detaching_stays_loaded_and_skinned(self):
         # A host that knows only SkinH_AttachEx: the library keeps itself

@@ -11,7 +11,9 @@ import subprocess
 import time
 import unittest
 
+from tests.e2e.wine import product
 from tests.harness.display import close_to
+from tests.harness.main_window_points import WHITE, screen_points
 from tests.harness.shop import Shop
 from tests.harness.wine import BIN, MAIN_CLASS, PRODUCT, TITLE, WineSession, wait_for
 
@@ -20,7 +22,6 @@ WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_TABSTOP = 0x00020000, 0x00010000, 0x00010000
 BS_GROUPBOX, WS_EX_DLGMODALFRAME = 0x7, 0x1
 
 REPO_BUILD = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..", "build"))
-WHITE = (255, 255, 255)
 BADGE_BLUE = (0, 136, 255)
 
 # MainWindow's controls by child id (the design's order from 100): class,
@@ -43,24 +44,8 @@ CONTROLS = [
 STACKING = {None: [109, 106, 105, 104, 103, 102, 101, 100], 106: [108, 107], 109: [110]}
 
 # Client-area points: each tile's colour, and the strips where an image
-# smaller than its box leaves the box's button face (None: the system's).
-SCREEN_POINTS = [
-    ("home tile", 9, 9, (27, 161, 226)),
-    ("home tile bottom strip", 100, 94, None),
-    ("home tile right strip", 185, 50, None),
-    ("brand tile", 9, 101, (240, 150, 9)),
-    ("brand tile bottom strip", 40, 260, None),
-    ("nine tile", 86, 101, (51, 153, 51)),
-    ("nine tile bottom strip", 130, 176, None),
-    ("nineteen tile", 86, 180, (0, 171, 169)),
-    ("nineteen tile bottom strip", 130, 261, None),
-    ("jingpin tile", 10, 266, (229, 20, 0)),
-    ("jingpin tile last row", 10, 353, (229, 20, 0)),
-    ("business tile", 10, 360, (162, 0, 255)),
-    ("business tile last row", 10, 468, (162, 0, 255)),
-    ("window background", 3, 3, WHITE),
-    ("window background between tiles", 190, 300, WHITE),
-]
+# smaller than its box leaves the box's button face (the system's).
+SCREEN_POINTS = screen_points(None) + [("window background between tiles", 190, 300, WHITE)]
 
 
 def setUpModule():
@@ -74,34 +59,16 @@ def tearDownModule():
     session.close()
 
 
-def _shown(found):
-    window, children = found
-    return (window, children) if window and window["visible"] else None
-
-
 class MainWindowUnderWine(unittest.TestCase):
     """MainWindow from its design on this backend, as the test driver makes it
     without the start-up sequence (whose status check decides what else shows)."""
 
     @classmethod
     def setUpClass(cls):
-        if not os.path.exists(os.path.join(BIN, "show_main_window.exe")):
-            raise AssertionError("no show_main_window.exe in this build")
-        cls.program = session.start("show_main_window.exe")
-        try:
-            found = wait_for(lambda: _shown(session.main_window(wait_ms=500)), timeout=60)
-            if not found:
-                raise AssertionError("MainWindow never appeared")
-            cls.window, cls.children = found
-            time.sleep(1)  # the first paint
-            cls.shot = session.x.screenshot(os.path.join(BIN, "..", "wine-main-window.png"))
-        except BaseException:
-            cls.program.kill()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.program.kill()
+        cls.program, cls.window, cls.children = session.start_main_window("show_main_window.exe")
+        cls.addClassCleanup(cls.program.kill)
+        time.sleep(1)  # the first paint
+        cls.shot = session.x.screenshot(os.path.join(BIN, "..", "wine-main-window.png"))
 
     def test_title_frame_size_and_place(self):
         window = self.window
@@ -225,21 +192,13 @@ class BadgeAndIndicatorUnderWine(unittest.TestCase):
     def setUpClass(cls):
         if not os.path.exists(os.path.join(BIN, "show_main_window.exe")):
             raise unittest.SkipTest("no show_main_window.exe in this build")
-        cls.program = session.start("show_main_window.exe", ["badge", "indicator"])
-        try:
-            found = wait_for(lambda: _shown(session.main_window(wait_ms=500)), timeout=60)
-            if not found:
-                raise AssertionError("the driver's MainWindow never appeared")
-        except BaseException:
-            cls.program.kill()
-            raise
-        cls.window, cls.children = found
+        cls.program, cls.window, cls.children = session.start_main_window(
+            "show_main_window.exe", ["badge", "indicator"], what="the driver's MainWindow")
         time.sleep(1)
 
     @classmethod
     def tearDownClass(cls):
-        cls.program.kill()
-        wait_for(lambda: session.main_window()[0] is None, timeout=10)
+        product.end(session, cls.program, timeout=10)
 
     def test_badge_square_with_white_text_inside(self):
         left, top = self.window["client_origin"]
@@ -291,7 +250,7 @@ class TheProgramUnderWine(unittest.TestCase):
                 program = session.start(os.path.join(self.directory, "tolvane.exe"),
                                         ["--help", "/x", "anything"])
                 self.addCleanup(program.kill)
-                found = wait_for(lambda: _shown(session.main_window(wait_ms=500)), timeout=60)
+                found = wait_for(session.main_window_shown, timeout=60)
                 self.assertIsNotNone(found, "MainWindow never appeared")
                 window, _ = found
                 self.assertEqual(window["title"], TITLE)
@@ -323,7 +282,7 @@ class TheProgramUnderWine(unittest.TestCase):
         texts = [line["text"] for line in lines if line["kind"] == "child"]
         self.assertTrue(any(text.startswith("运行时出错!\r\n\r\n错误信息：无法找到指定DLL库文件")
                             for text in texts), texts)
-        self.assertIsNone(_shown(session.main_window()), "MainWindow is on the screen")
+        self.assertIsNone(session.main_window_shown(wait_ms=0), "MainWindow is on the screen")
         session.probe("close", "--class", "#32770")
         # -1 as Windows gives it, 0xFFFFFFFF, of which a Linux parent sees the low byte.
         self.assertEqual(program.wait(30), 255)
