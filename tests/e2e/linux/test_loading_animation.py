@@ -12,6 +12,7 @@ import time
 import unittest
 
 from tests.harness.display import XSession, close_to
+from tests.harness.processes import name, tree
 from tests.harness.program import BUILD
 from tests.harness.xlib import Screen
 
@@ -122,9 +123,15 @@ class LoadingAnimationOnX(unittest.TestCase):
             # take other clients again.
             wait_until(lambda: indicator_drawn(screen, left, top), deadline)
             taken.release()
+            deadline = time.time() + 30
         self.assertTrue(
             wait_until(lambda: shows_the_indicator(box_and_ring(x.screenshot(), left, top)[0]),
                        deadline), "the indicator never showed")
+        # The browser's web view comes after the window's first paint and
+        # repaints the page around the box when it does: the samples begin
+        # once its web process runs.
+        wait_until(lambda: "WebKitWebProces" in [name(p) for p in tree(driver.pid)], deadline)
+        time.sleep(1)
 
         # Pictures change every 70 ms; a busy machine may delay a few of them.
         seen = []
@@ -132,11 +139,13 @@ class LoadingAnimationOnX(unittest.TestCase):
             seen.append(box_and_ring(x.screenshot(), left, top))
             time.sleep(0.1)
         boxes = {box for box, _ in seen}
-        rings = {ring for _, ring in seen}
         self.assertTrue(all(shows_the_indicator(box) for box in boxes), "no indicator in its box")
         self.assertGreater(len(boxes), 1, "the indicator stands still")
-        self.assertEqual(len(rings), 1, "something changes around the box")
-        self.assertTrue(all(close_to(pixel, WHITE) for pixel in rings.pop()),
+        # The page around the box stays white in every sample. Its white may
+        # change by a step of a 16-bit screen, when the web view takes the
+        # place of the empty page beneath it; a picture drawn out of the box
+        # is no white at all.
+        self.assertTrue(all(close_to(pixel, WHITE) for _, ring in seen for pixel in ring),
                         "drawn over the page around the box")
         self.assertEqual("animation" in thread_names(driver.pid), own_thread,
                          thread_names(driver.pid))
