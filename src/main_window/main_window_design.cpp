@@ -46,7 +46,7 @@ platform::WindowDesign MakeDesign() {
   const std::map<std::string, platform::Text> accessible_names = {
       {kHomeTile, "九块九包邮购"}, {kBrandTile, "品牌折扣"},   {kNineTile, "9.9元专区"},
       {kNineteenTile, "19.9专区"}, {kJingpinTile, "精品折扣"}, {kBusinessTile, "商家报名"},
-      {kBadge, "有新版本"},        {kBrowser, "商城页面"},
+      {kBadge, "有新版本"},        {kBrowser, "商城页面"},     {kLoadingIndicator, "正在加载"},
   };
 
   for (auto& control : design.controls) {
@@ -72,6 +72,9 @@ platform::WindowDesign MakeDesign() {
 
   design.stacking = {kBadge,    kBrowserGroupBox, kBusinessTile, kJingpinTile,      kNineteenTile,
                      kNineTile, kBrandTile,       kHomeTile,     kLoadingIndicator, kBrowser};
+  // Reading order: the tiles down the left, the badge while it shows, the shop.
+  design.tab_order = {kHomeTile,    kBrandTile,    kNineTile, kNineteenTile,
+                      kJingpinTile, kBusinessTile, kBadge,    kBrowser};
   return design;
 }
 

@@ -16,6 +16,7 @@ platform::WindowDesign MakeDesign() {
   design.outer_height = 261;
   design.background = platform::Color::ButtonFace();
   design.owned_by_invisible_owner = true;
+  design.dialog = true;
   design.focus_control = kNoticeBox;
 
   // name, kind, parent, left, top, width, height, visible, pointer
@@ -28,6 +29,7 @@ platform::WindowDesign MakeDesign() {
   design.controls[1].text = "去官网更新";
   design.controls[2].text = "不更新，忽略";
   design.stacking = {kNoticeBox, kUpdateButton, kIgnoreButton};
+  design.tab_order = {kNoticeBox, kUpdateButton, kIgnoreButton};
   return design;
 }
 

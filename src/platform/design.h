@@ -64,9 +64,16 @@ struct WindowDesign {
   int outer_width = 0, outer_height = 0;  // window decorations (border, title bar) included
   Color background = Color::ButtonFace();
   bool owned_by_invisible_owner = false;  // keeps the window off the taskbar
-  const char* focus_control = nullptr;    // receives the focus the window gets
+  // Announced as a dialog: a window that asks the user something.
+  bool dialog = false;
+  // Takes the focus the first time the window gets it; later the control that
+  // had the focus when the window lost it takes it back, as in a dialog.
+  const char* focus_control = nullptr;
   std::vector<ControlDesign> controls;
   std::vector<const char*> stacking;  // front to back among siblings
+  // The controls Tab walks, in this order (Shift+Tab the other way), round
+  // from the last to the first; one hidden or disabled is passed over.
+  std::vector<const char*> tab_order;
 };
 
 enum class Event {

@@ -184,6 +184,7 @@ WindowId CreateDesignedWindow(const WindowDesign& design, const Bindings& bindin
   for (const auto& binding : bindings)
     if (binding.control) CheckControlName(design, binding.control);
   if (design.focus_control) CheckControlName(design, design.focus_control);
+  for (const char* stop : design.tab_order) CheckControlName(design, stop);
   fake::Window& window = Get().windows.Add(design, bindings);
   window.window = window.id;
   for (std::size_t i = 0; i < design.controls.size(); ++i) {

@@ -56,9 +56,24 @@ void DestroyControl(std::string control) { backend->log.push_back("destroy " + c
 
 void RaiseControl(std::string control) { backend->log.push_back("raise " + control); }
 
+const char* RoleWords(AccessibleRole role) {
+  switch (role) {
+    case AccessibleRole::PushButton:
+      return " as a push button";
+    case AccessibleRole::PartOfItsParent:
+      return " as part of its parent";
+    case AccessibleRole::OfItsKind:
+      break;
+  }
+  return "";
+}
+
 void Describe(std::string control, const platform::Text& name, AccessibleRole role) {
-  backend->log.push_back("describe " + control + " '" + name + "'" +
-                         (role == AccessibleRole::PushButton ? " as a push button" : ""));
+  backend->log.push_back("describe " + control + " '" + name + "'" + RoleWords(role));
+}
+
+void MakeTabStop(std::string control, AccessibleRole role) {
+  backend->log.push_back("tab stop " + control + RoleWords(role));
 }
 
 // Every kind but the edit box, which this backend cannot make.
@@ -91,34 +106,42 @@ TEST_F(WindowBuilderTest, MakesParentsFirstSiblingsFromTheBackThenRaisesTheListe
   platform::WindowDesign design;
   design.name = "Nested";
   design.controls = {
-      {"leaf", ControlKind::PictureBox, "inner"}, {"inner", ControlKind::GroupBox, "outer"},
-      {"outer", ControlKind::GroupBox},           {"front", ControlKind::PictureBox},
-      {"loose", ControlKind::TransparentLabel},   {"sibling", ControlKind::PictureBox, "inner"},
+      {"leaf", ControlKind::PictureBox, "inner"},
+      {"inner", ControlKind::GroupBox, "outer"},
+      {"outer", ControlKind::GroupBox},
+      {"front", ControlKind::PictureBox},
+      {"loose", ControlKind::TransparentLabel},
+      {"sibling", ControlKind::PictureBox, "inner"},
+      {"words", ControlKind::TransparentLabel, "front"},
   };
   design.controls[3].accessible_name = "Front";
   design.stacking = {"front", "leaf", "outer", "sibling"};
+  design.tab_order = {"front", "leaf"};
   const platform::Bindings bindings = {{"front", Event::LeftButtonDown, [] {}},
                                        {"loose", Event::Clicked, [] {}},
                                        {nullptr, Event::Closing, [] {}}};
   platform::NativeWindowParts<FakeWindow> native = Native();
   native.raise_control = RaiseControl;
   native.describe_control = Describe;
+  native.make_tab_stop = MakeTabStop;
 
   const platform::WindowId id = platform::BuildWindow(backend_.windows, native, design, bindings);
 
   ASSERT_NE(id, 0);
-  EXPECT_EQ(backend_.log,
-            (std::vector<std::string>{
-                "make window",
-                // The window's own controls, the unlisted behind the listed.
-                "make loose in window #104", "describe loose ''", "make outer in window #102",
-                "describe outer ''", "make front in window #103",
-                "describe front 'Front' as a push button",
-                // Theirs, then theirs.
-                "make inner in outer #101", "describe inner ''", "make sibling in inner #105",
-                "describe sibling ''", "make leaf in inner #100", "describe leaf ''",
-                // Each listed one on top of its siblings, from the back.
-                "raise outer", "raise front", "raise sibling", "raise leaf"}));
+  EXPECT_EQ(
+      backend_.log,
+      (std::vector<std::string>{
+          "make window",
+          // The window's own controls, the unlisted behind the listed.
+          "make loose in window #104", "describe loose ''", "make outer in window #102",
+          "describe outer ''", "make front in window #103",
+          "describe front 'Front' as a push button", "tab stop front as a push button",
+          // Theirs, then theirs.
+          "make inner in outer #101", "describe inner ''", "make words in front #106",
+          "describe words '' as part of its parent", "make sibling in inner #105",
+          "describe sibling ''", "make leaf in inner #100", "describe leaf ''", "tab stop leaf",
+          // Each listed one on top of its siblings, from the back.
+          "raise outer", "raise front", "raise sibling", "raise leaf"}));
   const FakeWindow* record = backend_.windows.Find(id);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->window, "window");
@@ -166,6 +189,62 @@ TEST_F(WindowBuilderTest, AFailureUndoesAllThatWasBuiltTheLastMadeFirst) {
     EXPECT_TRUE(backend_.windows.empty()) << row.what;
     EXPECT_EQ(backend_.destroyed_notices, 0) << row.what;
   }
+}
+
+TEST(TabOrderTest, TabAndShiftTabWalkTheOrderRoundPassingOverWhatCannotTakeTheFocus) {
+  platform::WindowDesign design;
+  design.tab_order = {"first", "second", "badge", "browser"};
+  const struct {
+    const char* from;  // nullptr: the focus is on no control
+    bool forward;
+    std::vector<std::string> unavailable;
+    const char* expected;  // nullptr: nowhere
+  } cases[] = {
+      {"first", true, {}, "second"},
+      {"second", false, {}, "first"},
+      {"browser", true, {}, "first"},  // round from the last to the first
+      {"first", false, {}, "browser"},
+      {"second", true, {"badge"}, "browser"},  // a hidden badge is passed over
+      {"browser", false, {"badge"}, "second"},
+      {nullptr, true, {}, "first"},
+      {nullptr, false, {}, "browser"},
+      {"not in the order", true, {"first"}, "second"},
+      {"first", true, {"second", "badge", "browser"}, "first"},  // the one stop left
+      {"first", true, {"first", "second", "badge", "browser"}, nullptr},
+  };
+  for (const auto& row : cases) {
+    const char* next = platform::NextTabStop(design, row.from, row.forward, [&](const char* name) {
+      for (const std::string& gone : row.unavailable)
+        if (gone == name) return false;
+      return true;
+    });
+    const std::string what =
+        std::string(row.from ? row.from : "(none)") + (row.forward ? " Tab" : " Shift+Tab");
+    EXPECT_EQ(next ? std::string(next) : "(none)",
+              row.expected ? std::string(row.expected) : "(none)")
+        << what;
+  }
+  platform::WindowDesign untabbed;
+  EXPECT_EQ(platform::NextTabStop(untabbed, nullptr, true, [](const char*) { return true; }),
+            nullptr);
+}
+
+TEST_F(WindowBuilderTest, TheTabOrderWalksTheBuiltControls) {
+  platform::WindowDesign design;
+  design.name = "Tabbed";
+  design.controls = {{"a", ControlKind::PictureBox},
+                     {"b", ControlKind::PictureBox},
+                     {"c", ControlKind::PictureBox}};
+  design.tab_order = {"c", "a"};
+  const platform::WindowId id = platform::BuildWindow(backend_.windows, Native(), design, {});
+  const FakeWindow& record = *backend_.windows.Find(id);
+  const auto any = [](const std::string&) { return true; };
+  EXPECT_EQ(platform::NextTabStopOf<FakeWindow>(record, "c", true, any), "a");
+  EXPECT_EQ(platform::NextTabStopOf<FakeWindow>(record, "b", true, any), "c");
+  EXPECT_EQ(platform::NextTabStopOf<FakeWindow>(record, "", false, any), "a");
+  EXPECT_EQ(platform::NextTabStopOf<FakeWindow>(
+                record, "a", true, [](const std::string& control) { return control != "c"; }),
+            "a");
 }
 
 TEST_F(WindowBuilderTest, ADisabledWindowIsNotClosedByTheUser) {

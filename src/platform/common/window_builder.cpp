@@ -6,12 +6,23 @@
 
 namespace platform {
 
-AccessibleRole AccessibleRoleOf(const ControlDesign& control, const Bindings& bindings) {
-  const bool pressable = std::any_of(bindings.begin(), bindings.end(), [&](const Binding& binding) {
+namespace {
+
+bool Pressable(const char* control, const Bindings& bindings) {
+  return std::any_of(bindings.begin(), bindings.end(), [&](const Binding& binding) {
     return binding.event == Event::LeftButtonDown && binding.control &&
-           std::string(binding.control) == control.name;
+           std::string(binding.control) == control;
   });
-  return pressable ? AccessibleRole::PushButton : AccessibleRole::OfItsKind;
+}
+
+}  // namespace
+
+AccessibleRole AccessibleRoleOf(const ControlDesign& control, const Bindings& bindings) {
+  if (Pressable(control.name, bindings)) return AccessibleRole::PushButton;
+  // Only the control directly under a pressable one: it is what that one
+  // shows, as a button's own words are.
+  if (control.parent && Pressable(control.parent, bindings)) return AccessibleRole::PartOfItsParent;
+  return AccessibleRole::OfItsKind;
 }
 
 std::vector<std::size_t> ControlBuildOrder(const WindowDesign& design) {

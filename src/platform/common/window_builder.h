@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/common/control_building.h"
+#include "platform/common/focus_order.h"
 #include "platform/common/window_registry.h"
 #include "platform/design.h"
 #include "platform/text.h"
@@ -17,12 +18,14 @@ namespace platform {
 
 // What a screen reader announces a control as.
 enum class AccessibleRole {
-  OfItsKind,   // what the native control of its kind is
-  PushButton,  // something that a press acts on
+  OfItsKind,        // what the native control of its kind is
+  PushButton,       // something that a press acts on
+  PartOfItsParent,  // read with the pressable control that holds it, never alone
 };
 
 // A control that a press acts on (it has a LeftButtonDown binding) is
-// announced as one that can be pressed.
+// announced as one that can be pressed; what it holds (the words on a badge)
+// is part of it, as a button's own words are, and is not read a second time.
 AccessibleRole AccessibleRoleOf(const ControlDesign& control, const Bindings& bindings);
 
 // The design's controls, by their places in its table, in the order they are
@@ -58,6 +61,11 @@ struct NativeWindowParts {
   // What a screen reader says of the control. nullptr where each control
   // carries that from its making.
   void (*describe_control)(Handle control, const Text& name, AccessibleRole role) = nullptr;
+  // Makes a control of the design's tab order one that takes the keyboard
+  // focus and shows it; a pushbutton-role control is then pressed by Enter
+  // and Space as by the left button. nullptr where every such control takes
+  // the focus from its making.
+  void (*make_tab_stop)(Handle control, AccessibleRole role) = nullptr;
   // The properties of a built control that the system sets.
   void (*set_control_visible)(Handle control, bool visible) = nullptr;
   void (*set_control_text)(Handle control, const Text& text) = nullptr;
@@ -84,13 +92,14 @@ typename Record::Handle MakeControl(const NativeWindowParts<Record>& native, Rec
 }
 
 // What every control gets once it is made and registered, in one place: what
-// a screen reader says of it.
+// a screen reader says of it, and whether the keyboard reaches it.
 template <typename Record>
 void FinishControl(const NativeWindowParts<Record>& native, const Record& record,
                    const ControlDesign& control, typename Record::Handle handle) {
-  if (native.describe_control)
-    native.describe_control(handle, control.accessible_name,
-                            AccessibleRoleOf(control, record.bindings));
+  const AccessibleRole role = AccessibleRoleOf(control, record.bindings);
+  if (native.describe_control) native.describe_control(handle, control.accessible_name, role);
+  if (native.make_tab_stop && IsTabStop(record.design, control.name))
+    native.make_tab_stop(handle, role);
 }
 
 // Each listed control goes on top of its siblings in turn from the back, so
