@@ -51,8 +51,11 @@ suite() {
   shift
   echo "=== $name"
   local log="$log_dir/$name.log"
+  local started=$SECONDS
   "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
+  # What each suite costs, so that the whole stays within CI's time.
+  echo "=== $name took $((SECONDS - started)) s"
   local counts p f
   if counts=$(results_read "$log"); then
     read -r p f <<<"$counts"
