@@ -13,6 +13,7 @@ packages=(
   weston
   fonts-noto-cjk clang-format desktop-file-utils
   dpkg-dev file
+  lintian appstream  # what Debian and software centres check of the .deb
 )
 
 bash "$(dirname "$0")/install_missing.sh" "${packages[@]}"

@@ -1,17 +1,22 @@
-"""The Debian package as a user meets it: what it holds, installed with apt,
-started from the application menu under Xvfb against the scripted shop, and
-purged. Installing needs root, as on the CI machine; the program itself runs
-as an ordinary user, who cannot write to the folder it is installed in."""
+"""The Debian package as a user meets it: what it holds, what lintian and
+appstreamcli say of it, installed with apt, started from the application menu
+under Xvfb against the scripted shop, and purged. Installing needs root, as on
+the CI machine; the program itself runs as an ordinary user, who cannot write
+to the folder it is installed in."""
 
 import glob
+import gzip
+import io
 import os
 import shutil
 import stat
 import struct
 import subprocess
+import tarfile
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from tests.harness.display import XSession
 from tests.harness.program import REPO, Program
@@ -30,6 +35,15 @@ LAUNCHER = "Tolvane（九块九包邮购）.desktop"
 TITLE = "Tolvane V1.0.1.0"
 BLANK = {"body": "<html><body></body></html>", "type": "text/html"}
 
+METAINFO = "/usr/share/metainfo/invalid.tolvane.Tolvane.metainfo.xml"
+# The documents Debian asks of a package: path, compressed, how the text starts.
+DOCUMENTS = [
+    ("/usr/share/doc/tolvane/copyright", False,
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+    ("/usr/share/doc/tolvane/changelog.gz", True, "tolvane (1.0.1.0) "),
+    ("/usr/share/man/man1/tolvane.1.gz", True, ".TH TOLVANE 1 "),
+]
+
 # What the package holds: path, kind, mode (None: any), link target.
 CONTENTS = [
     ("/usr/bin/tolvane", "link", None, "../lib/tolvane/tolvane"),
@@ -43,7 +57,8 @@ CONTENTS = [
     (MENU_ENTRY, "file", 0o644, None),
     ("/usr/share/icons/hicolor/48x48/apps/tolvane.png", "file", 0o644, None),
     ("/usr/share/icons/hicolor/256x256/apps/tolvane.png", "file", 0o644, None),
-]
+    (METAINFO, "file", 0o644, None),
+] + [(path, "file", 0o644, None) for path, _, _ in DOCUMENTS]
 
 # Runtime libraries of Debian 12 the program and its skin library load.
 RUNTIME = ["libgtk-3-0", "libwebkit2gtk-4.1-0", "libcurl4", "libpng16-16", "libglib2.0-0", "libc6"]
@@ -131,6 +146,51 @@ class PackageFile(unittest.TestCase):
         # Nothing of the build's test programs or tools comes along.
         files = {p for p, (m, _, _) in entries.items() if not m.startswith("d")}
         self.assertEqual(files, {path for path, *_ in CONTENTS})
+
+
+def packaged_file(path):
+    """The bytes of one file of the .deb, read without installing it."""
+    data = subprocess.run(["dpkg-deb", "--fsys-tarfile", DEB], capture_output=True,
+                          check=True).stdout
+    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        return archive.extractfile("." + path).read()
+
+
+@requires_package
+class DistributionChecks(unittest.TestCase):
+    """What Debian's and AppStream's own tools say of the package."""
+
+    def test_lintian_finds_no_error_or_warning(self):
+        result = subprocess.run(["lintian", DEB], capture_output=True, text=True, timeout=600)
+        complaints = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(complaints, [], result.stdout + result.stderr)
+
+    def test_appstream_metadata_validates_and_names_the_menu_entry(self):
+        text = packaged_file(METAINFO)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, os.path.basename(METAINFO))
+            with open(path, "wb") as f:
+                f.write(text)
+            check = subprocess.run(["appstreamcli", "validate", "--no-net", path],
+                                   capture_output=True, text=True)
+        complaints = [line for line in check.stdout.splitlines()
+                      if line.lstrip()[:2] in ("E:", "W:")]
+        self.assertEqual((check.returncode, complaints), (0, []), check.stdout + check.stderr)
+        component = ElementTree.fromstring(text)
+        self.assertEqual(component.findtext("id") + ".metainfo.xml", os.path.basename(METAINFO))
+        self.assertEqual(component.findtext("launchable"), os.path.basename(MENU_ENTRY))
+        self.assertEqual(component.find("releases/release").get("version"), "1.0.1.0")
+
+    def test_documents_are_there_and_reproducible(self):
+        for path, compressed, start in DOCUMENTS:
+            with self.subTest(path):
+                data = packaged_file(path)
+                if compressed:
+                    # gzip -n: no file name (flag 8) and no time in the header.
+                    self.assertEqual(data[:2], b"\x1f\x8b")
+                    self.assertEqual((data[3] & 8, data[4:8]), (0, bytes(4)))
+                    data = gzip.decompress(data)
+                self.assertTrue(data.decode("utf-8").startswith(start), data[:200])
 
 
 @requires_package
