@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Regenerates Tolvane's image assets into this folder: the six home-page
-tiles, the loading animation and the program icon.
+tiles, the loading animation and the program icon. The tiles and the
+animation are drawn a second time at twice the size for screens of 192 DPI
+(name@2x.png, loading@2x.gif).
 
 Run with the system Python, with python3-pil, fonts-noto-cjk and
 fonts-dejavu-core installed:
@@ -24,6 +26,8 @@ CJK_SC_INDEX = 2  # face order in the collection: JP, KR, SC, TC, HK
 LATIN_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 WHITE = (255, 255, 255)
+# The scales drawn, and the suffix of each one's file names.
+SCALES = [(1, ""), (2, "@2x")]
 
 
 def font(path, size):
@@ -63,15 +67,16 @@ def write(name, data):
 # --- Tiles -----------------------------------------------------------------
 
 
-def run(segments, spacing=0):
+def run(segments, spacing=0, scale=1):
     """Renders a line of (text, font) segments on one shared baseline and
     returns its coverage mask cropped to the ink, so layout works on what is
-    actually drawn rather than on font metrics."""
-    canvas = Image.new("L", (600, 300), 0)
+    actually drawn rather than on font metrics. scale is that of the fonts,
+    which the canvas follows."""
+    canvas = Image.new("L", (600 * scale, 300 * scale), 0)
     draw = ImageDraw.Draw(canvas)
-    x = 20
+    x = 20 * scale
     for text, face in segments:
-        draw.text((x, 200), text, font=face, fill=255, anchor="ls")
+        draw.text((x, 200 * scale), text, font=face, fill=255, anchor="ls")
         x += face.getlength(text) + spacing
     return canvas.crop(canvas.getbbox())
 
@@ -104,42 +109,60 @@ def rule(width, height=1):
     return Image.new("L", (width, height), 255)
 
 
-def make_tiles():
+def draw_tiles(scale):
+    """The tiles drawn at scale (1, or 2 for name@2x.png): every size, font
+    and gap is the 1x one times scale, and the text is rendered at that size."""
     tiles = {}
 
-    name = run([("九块九包邮购", font(CJK_BOLD, 25))], spacing=0)
-    address = run([("www.tolvane.example", font(CJK_REGULAR, 12))])
-    tiles["tile_home.png"] = ((179, 88), (27, 161, 226), stack(
-        [name, rule(name.width), address], [7, 5]), None)
+    def text(segments, spacing=0):
+        return run([(t, font(path, size * scale)) for t, path, size in segments],
+                   spacing * scale, scale)
 
-    glyphs = [run([(c, font(CJK_BOLD, 31))]) for c in "品牌折扣"]
-    tiles["tile_brand.png"] = ((76, 162), (240, 150, 9), stack(glyphs, [7, 7, 7]), None)
+    def gaps(*values):
+        return [v * scale for v in values]
 
-    price = run([("9.9", font(CJK_BOLD, 34)), ("元", font(CJK_BOLD, 18))], spacing=1)
-    area = run([("专区", font(CJK_BOLD, 18))])
-    tiles["tile_nine.png"] = ((103, 78), (51, 153, 51), stack([price, area], [7]), None)
+    def sized(*values):
+        return tuple(v * scale for v in values)
 
-    price = run([("19.9", font(CJK_BOLD, 34))])
-    tiles["tile_nineteen.png"] = ((103, 84), (0, 171, 169), stack([price, area], [8]), None)
+    name = text([("九块九包邮购", CJK_BOLD, 25)])
+    address = text([("www.tolvane.example", CJK_REGULAR, 12)])
+    tiles["tile_home"] = (sized(179, 88), (27, 161, 226), stack(
+        [name, rule(name.width, scale), address], gaps(7, 5)), None)
 
-    words = run([("精品折扣", font(CJK_BOLD, 32))])
-    tiles["tile_jingpin.png"] = ((179, 91), (229, 20, 0), stack(
-        [words, rule(words.width // 3, 2)], [9]), None)
+    glyphs = [text([(c, CJK_BOLD, 31)]) for c in "品牌折扣"]
+    tiles["tile_brand"] = (sized(76, 162), (240, 150, 9), stack(glyphs, gaps(7, 7, 7)), None)
 
-    words = run([("商家报名", font(CJK_BOLD, 30))])
-    phone = run([("400-800-9999", font(CJK_BOLD, 14))])
+    price = text([("9.9", CJK_BOLD, 34), ("元", CJK_BOLD, 18)], spacing=1)
+    area = text([("专区", CJK_BOLD, 18)])
+    tiles["tile_nine"] = (sized(103, 78), (51, 153, 51), stack([price, area], gaps(7)), None)
+
+    price = text([("19.9", CJK_BOLD, 34)])
+    tiles["tile_nineteen"] = (sized(103, 84), (0, 171, 169), stack([price, area], gaps(8)), None)
+
+    words = text([("精品折扣", CJK_BOLD, 32)])
+    tiles["tile_jingpin"] = (sized(179, 91), (229, 20, 0), stack(
+        [words, rule(words.width // 3, 2 * scale)], gaps(9)), None)
+
+    words = text([("商家报名", CJK_BOLD, 30)])
+    phone = text([("400-800-9999", CJK_BOLD, 14)])
     # The picture box shows only the top 112 rows; centre in what is seen.
-    tiles["tile_business.png"] = ((179, 119), (162, 0, 255), stack(
-        [words, rule(words.width), phone], [8, 7]), (0, 0, 179, 112))
+    tiles["tile_business"] = (sized(179, 119), (162, 0, 255), stack(
+        [words, rule(words.width, scale), phone], gaps(8, 7)), sized(0, 0, 179, 112))
 
-    for name, (size, background, mask, box) in tiles.items():
-        write(name, png_bytes(tile(size, background, mask, box), 16))
+    return {name: tile(size, background, mask, box)
+            for name, (size, background, mask, box) in tiles.items()}
+
+
+def make_tiles():
+    for scale, suffix in SCALES:
+        for name, image in draw_tiles(scale).items():
+            write(f"{name}{suffix}.png", png_bytes(image, 16))
 
 
 # --- Loading animation -----------------------------------------------------
 
 GIF_SIZE = 100
-GIF_FRAMES = 12
+GIF_PICTURES = 12
 GIF_DELAY = 7  # hundredths of a second
 INK = (64, 84, 110)  # blue-grey of the dots and the word
 # 32 steps from white to the ink: every pixel drawn is a blend of the two, so
@@ -147,29 +170,31 @@ INK = (64, 84, 110)  # blue-grey of the dots and the word
 PALETTE = [tuple(round(255 + (c - 255) * i / 31) for c in INK) for i in range(32)]
 
 
-def loading_frames():
-    """Returns the 12 frames as lists of palette indices. Each frame is drawn
-    as ink coverage (0 = white, 255 = ink) at 4x and scaled down, which
+def loading_pictures(picture_scale=1):
+    """Returns the 12 animation pictures at picture_scale (1, or 2 for
+    loading@2x.gif) as lists of palette indices. Each one is drawn as ink
+    coverage (0 = white, 255 = ink) at 4x that size and scaled down, which
     smooths the dots' edges."""
-    scale = 4
+    size = GIF_SIZE * picture_scale
+    scale = 4 * picture_scale
     big = GIF_SIZE * scale
-    word = run([("LOADING", ImageFont.truetype(LATIN_BOLD, 10 * scale))])
-    frames = []
-    for frame in range(GIF_FRAMES):
+    word = run([("LOADING", ImageFont.truetype(LATIN_BOLD, 10 * scale))], scale=picture_scale)
+    pictures = []
+    for picture in range(GIF_PICTURES):
         canvas = Image.new("L", (big, big), 0)
         draw = ImageDraw.Draw(canvas)
         for dot in range(12):
             # The dark dot leads clockwise; the ones behind it fade out.
-            behind = (frame - dot) % 12
+            behind = (picture - dot) % 12
             strength = max(0.12, 1.0 - behind * 0.13)
             radius = (3.0 + 2.0 * strength) * scale
             cx, cy = _ring_point(dot, 38 * scale, big / 2)
             draw.ellipse((cx - radius, cy - radius, cx + radius, cy + radius),
                          fill=round(255 * strength))
         canvas.paste(255, ((big - word.width) // 2, (big - word.height) // 2), word)
-        small = canvas.resize((GIF_SIZE, GIF_SIZE), Image.Resampling.BOX)
-        frames.append([round(v * 31 / 255) for v in small.getdata()])
-    return frames
+        small = canvas.resize((size, size), Image.Resampling.BOX)
+        pictures.append([round(v * 31 / 255) for v in small.getdata()])
+    return pictures
 
 
 def _ring_point(step, radius, centre):
@@ -229,16 +254,16 @@ def sub_blocks(data):
                     for i in range(0, len(data), 255)) + b"\0"
 
 
-def gif_bytes(frames):
+def gif_bytes(pictures, size=GIF_SIZE):
     out = bytearray(b"GIF89a")
     # Global table present, 8-bit colour resolution, size field 4 = 32 entries.
-    out += struct.pack("<HHBBB", GIF_SIZE, GIF_SIZE, 0x80 | 0x70 | 4, 0, 0)
+    out += struct.pack("<HHBBB", size, size, 0x80 | 0x70 | 4, 0, 0)
     out += b"".join(bytes(c) for c in PALETTE)
     out += b"\x21\xff\x0bNETSCAPE2.0\x03\x01" + struct.pack("<H", 0) + b"\0"
-    for indices in frames:
+    for indices in pictures:
         # Disposal 1 (leave in place), no transparent colour.
         out += b"\x21\xf9\x04" + struct.pack("<BHB", 1 << 2, GIF_DELAY, 0) + b"\0"
-        out += b"\x2c" + struct.pack("<HHHHB", 0, 0, GIF_SIZE, GIF_SIZE, 0)
+        out += b"\x2c" + struct.pack("<HHHHB", 0, 0, size, size, 0)
         out += b"\x05" + sub_blocks(lzw(indices, 5))
     out += b"\x3b"
     return bytes(out)
@@ -428,7 +453,8 @@ def make_icon():
 
 def main():
     make_tiles()
-    write("loading.gif", gif_bytes(loading_frames()))
+    for scale, suffix in SCALES:
+        write(f"loading{suffix}.gif", gif_bytes(loading_pictures(scale), GIF_SIZE * scale))
     make_icon()
 
 

@@ -2,6 +2,7 @@
 so a broken writer in make_assets.py cannot hide behind a lenient decoder."""
 
 import os
+import itertools
 import struct
 import unittest
 import zlib
@@ -18,9 +19,17 @@ TILES = [
     # The picture box shows 112 of its 119 rows: the 7 cut off plus a border.
     ("tile_business.png", (179, 119), (162, 0, 255), (6, 6, 6, 13)),
 ]
+# Each picture is also drawn at twice the size, for screens of 192 DPI: its
+# name with "@2x" before the extension.
+SCALES = [(1, ""), (2, "@2x")]
 ICON_PNGS = [("icon.png", 256), ("icon-48.png", 48)]
 ICON_ENTRIES = sorted([(256, 32), (128, 32)] + [(size, bpp) for size in (16, 32, 48)
                                                 for bpp in (1, 4, 8, 32)])
+
+
+def scaled(name, suffix):
+    stem, ext = os.path.splitext(name)
+    return stem + suffix + ext
 
 
 def read(name):
@@ -67,7 +76,9 @@ def parse_png(data):
 
 class PngTest(unittest.TestCase):
     def test_tiles(self):
-        for name, size, background, (left, top, right, bottom) in TILES:
+        for (name, size, background, border), (scale, suffix) in itertools.product(TILES, SCALES):
+            name, size = scaled(name, suffix), tuple(v * scale for v in size)
+            left, top, right, bottom = (v * scale for v in border)
             with self.subTest(name):
                 width, height, depth, colour, rows = parse_png(read(name))
                 self.assertEqual((width, height, depth, colour), size + (16, 6))
@@ -114,11 +125,12 @@ def lzw_decode(data, min_size):
 
 
 def parse_gif(data):
-    """Returns the header fields, the loop count and one dict per frame."""
+    """Returns the header fields, the loop count and one dict per animation
+    picture."""
     width, height, packed, background, _ = struct.unpack_from("<HHBBB", data, 6)
     gif = dict(version=data[:6], size=(width, height), packed=packed,
                palette=data[13:13 + 3 * (2 << (packed & 7))] if packed & 0x80 else b"",
-               loop=None, frames=[])
+               loop=None, pictures=[])
     pos, control = 13 + len(gif["palette"]), None
 
     def blocks():
@@ -142,7 +154,7 @@ def parse_gif(data):
         elif kind == 0x2C:
             x, y, w, h, packed = struct.unpack_from("<HHHHB", data, pos + 1)
             min_size, pos = data[pos + 10], pos + 11
-            gif["frames"].append(dict(rect=(x, y, w, h), local=packed & 0x80, control=control,
+            gif["pictures"].append(dict(rect=(x, y, w, h), local=packed & 0x80, control=control,
                                       indices=lzw_decode(blocks(), min_size)))
             control = None
         else:
@@ -152,26 +164,95 @@ def parse_gif(data):
 
 class GifTest(unittest.TestCase):
     def test_loading(self):
-        gif = parse_gif(read("loading.gif"))
+        for scale, suffix in SCALES:
+            with self.subTest(scale=scale):
+                self.check_loading(parse_gif(read(scaled("loading.gif", suffix))), 100 * scale)
+
+    def check_loading(self, gif, size):
         self.assertEqual(gif["version"], b"GIF89a")
-        self.assertEqual(gif["size"], (100, 100))
+        self.assertEqual(gif["size"], (size, size))
         self.assertEqual(gif["packed"] & 0x87, 0x84, "global table of 32 entries")
         self.assertEqual(len(gif["palette"]), 96)
         self.assertEqual(gif["palette"][:3], b"\xff\xff\xff", "background white")
         self.assertEqual(gif["loop"], 0)
-        self.assertEqual(len(gif["frames"]), 12)
-        for i, frame in enumerate(gif["frames"]):
-            with self.subTest(frame=i):
-                self.assertEqual(frame["rect"], (0, 0, 100, 100))
-                self.assertFalse(frame["local"], "local colour table")
-                self.assertEqual(frame["control"]["delay"], 7)
-                self.assertEqual(frame["control"]["packed"] & 1, 0, "transparent colour")
-                self.assertIn((frame["control"]["packed"] >> 2) & 7, (0, 1))
-                self.assertEqual(len(frame["indices"]), 100 * 100)
-                self.assertLess(max(frame["indices"]), 32)
-                self.assertEqual(frame["indices"][0], 0, "white corner")
-        distinct = {bytes(f["indices"]) for f in gif["frames"]}
-        self.assertEqual(len(distinct), 12, "frames should all differ")
+        self.assertEqual(len(gif["pictures"]), 12)
+        for i, picture in enumerate(gif["pictures"]):
+            with self.subTest(picture=i):
+                self.assertEqual(picture["rect"], (0, 0, size, size))
+                self.assertFalse(picture["local"], "local colour table")
+                self.assertEqual(picture["control"]["delay"], 7)
+                self.assertEqual(picture["control"]["packed"] & 1, 0, "transparent colour")
+                self.assertIn((picture["control"]["packed"] >> 2) & 7, (0, 1))
+                self.assertEqual(len(picture["indices"]), size * size)
+                self.assertLess(max(picture["indices"]), 32)
+                self.assertEqual(picture["indices"][0], 0, "white corner")
+        distinct = {bytes(p["indices"]) for p in gif["pictures"]}
+        self.assertEqual(len(distinct), 12, "animation pictures should all differ")
+
+    def test_2x_animation_keeps_the_timing(self):
+        timing = [[(p["control"]["delay"], p["control"]["packed"]) for p in parse_gif(read(name))["pictures"]]
+                  for name in ("loading.gif", "loading@2x.gif")]
+        self.assertEqual(timing[1], timing[0])
+
+
+def lightness(name):
+    """A picture as rows of one number per pixel that follows its lightness:
+    R + G + B at 8 bits for a tile, the ink ramp's index in the animation's
+    first picture (darker as it grows: only the steps matter here)."""
+    if name.endswith(".gif"):
+        gif = parse_gif(read(name))
+        width, indices = gif["size"][0], gif["pictures"][0]["indices"]
+        return [indices[y:y + width] for y in range(0, len(indices), width)]
+    _, _, depth, _, rows = parse_png(read(name))
+    shift = depth - 8
+    return [[sum(p[:3]) >> shift for p in row] for row in rows]
+
+
+def stretched(rows):
+    """The picture at twice its size, interpolated linearly between pixel
+    centres: what a program does to show a 1x picture on a 2x screen."""
+    def line(values):
+        out, last = [], len(values) - 1
+        for i, v in enumerate(values):
+            out += [(3 * v + values[max(i - 1, 0)]) / 4, (3 * v + values[min(i + 1, last)]) / 4]
+        return out
+    wide = [line(row) for row in rows]
+    return [list(row) for row in zip(*(line(list(column)) for column in zip(*wide)))]
+
+
+def edge_strength(rows):
+    """The mean magnitude of the Laplacian over the inner pixels: the steeper
+    the edges, the larger."""
+    total = 0
+    for y in range(1, len(rows) - 1):
+        above, row, below = rows[y - 1], rows[y], rows[y + 1]
+        total += sum(abs(4 * row[x] - row[x - 1] - row[x + 1] - above[x] - below[x])
+                     for x in range(1, len(row) - 1))
+    return total / ((len(rows) - 2) * (len(rows[0]) - 2))
+
+
+def uneven_blocks(rows, offset):
+    """How many 2x2 blocks starting at (offset, offset), in steps of two, hold
+    more than one value."""
+    return sum(len({rows[y][x], rows[y][x + 1], rows[y + 1][x], rows[y + 1][x + 1]}) > 1
+               for y in range(offset, len(rows) - 1, 2) for x in range(offset, len(rows[0]) - 1, 2))
+
+
+class DoubleSizeTest(unittest.TestCase):
+    """The 2x pictures are drawn at that size, not the 1x ones enlarged."""
+
+    def test_drawn_at_twice_the_size(self):
+        for name in [name for name, *_ in TILES] + ["loading.gif"]:
+            with self.subTest(name):
+                small, large = lightness(name), lightness(scaled(name, "@2x"))
+                self.assertEqual((len(large[0]), len(large)), (2 * len(small[0]), 2 * len(small)))
+                # Drawn, its edges are about twice as steep as those of the
+                # 1x picture stretched; a sharper enlargement (Lanczos) gets
+                # to some 1.4 times.
+                self.assertGreater(edge_strength(large), 1.7 * edge_strength(stretched(small)))
+                # Each 1x pixel copied into a 2x2 block is as steep, but its
+                # blocks on the even grid are all flat.
+                self.assertGreater(uneven_blocks(large, 0), uneven_blocks(large, 1) / 2)
 
 
 class IcoTest(unittest.TestCase):

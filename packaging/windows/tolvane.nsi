@@ -16,6 +16,8 @@ RequestExecutionLevel admin
 ; The names the program gives its own files in the user's folders.
 !define DESKTOP_SHORTCUT "Tolvane（九块九包邮购）.lnk"
 !define SETTINGS_FOLDER "Tolvane"
+; Where the program records, per executable name, the browser control's mode.
+!define FEATURE_CONTROL "Software\Microsoft\Internet Explorer\Main\FeatureControl"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -99,4 +101,8 @@ Section "Uninstall"
   Delete "$DESKTOP\${DESKTOP_SHORTCUT}"
   Delete "$APPDATA\${SETTINGS_FOLDER}\pz.ini"
   RMDir "$APPDATA\${SETTINGS_FOLDER}"
+  ; The browser control's mode the program recorded at its start: the values
+  ; under its name only, as other programs keep theirs in the same keys.
+  DeleteRegValue HKCU "${FEATURE_CONTROL}\FEATURE_BROWSER_EMULATION" "tolvane.exe"
+  DeleteRegValue HKCU "${FEATURE_CONTROL}\FEATURE_96DPI_PIXEL" "tolvane.exe"
 SectionEnd

@@ -15,10 +15,15 @@ def money(value):
     return f"{value:.1f}"
 
 
+# The head's first lines on every page. The Windows client's browser control
+# takes the newest document mode the machine has only when the page asks for it.
+HEAD_META = '<meta charset="utf-8">\n<meta http-equiv="X-UA-Compatible" content="IE=edge">\n'
+
+
 def page(title, header_html, nav_html, main_html, foot_html):
     return (
         "<!DOCTYPE html>\n"
-        '<html lang="zh-CN">\n<head>\n<meta charset="utf-8">\n'
+        '<html lang="zh-CN">\n<head>\n' + HEAD_META +
         '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
         f"<title>{esc(title)}</title>\n<style>{CSS}</style>\n</head>\n<body>\n"
         f"{header_html}\n{nav_html}\n<div class=\"wrap\">\n{main_html}\n"
@@ -160,7 +165,7 @@ class Pages:
 
     @staticmethod
     def not_found(target):
-        body = ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>404 页面不存在</title>"
+        body = ("<!DOCTYPE html>\n<html><head>" + HEAD_META + "<title>404 页面不存在</title>"
                 f"<style>{CSS}</style></head><body><div class=\"missing\"><h1>404</h1>"
                 f"<p>页面不存在：{esc(target)}</p><p><a href=\"/\">返回首页</a></p></div></body></html>\n")
         return body.encode("utf-8")
@@ -170,5 +175,5 @@ def status_page(code, text=None):
     """Small HTML body for error and redirect answers."""
     phrase = reason_phrase(code)
     extra = f"<p>{text}</p>" if text else ""
-    return (f"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>{code} {esc(phrase)}</title>"
+    return ("<!DOCTYPE html>\n<html><head>" + HEAD_META + f"<title>{code} {esc(phrase)}</title>"
             f"</head><body><h1>{code} {esc(phrase)}</h1>{extra}</body></html>\n").encode("utf-8")

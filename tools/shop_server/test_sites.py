@@ -53,6 +53,7 @@ class SitesTest(unittest.TestCase):
                 self.assertEqual(int(r.header("Content-Length")), len(r.body))
                 page = r.text
                 self.assertIn('<meta charset="utf-8">', page)
+                self.assertIn('<meta http-equiv="X-UA-Compatible" content="IE=edge">', page)
                 self.assertIn("九块九包邮购", page)
                 self.assertIn(title, page)
                 prices = self.cards(page)

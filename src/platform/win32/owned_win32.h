@@ -1,7 +1,8 @@
 // Holders that own what Windows hands out: a COM reference, a kernel or
-// WinINet handle, a GDI object or device context, a BSTR, a VARIANT. Each
-// gives its resource back once, when it goes, on every path; nothing of ours
-// releases one by hand. The program and the skin library share them.
+// WinINet handle, a registry key, a GDI object or device context, a BSTR, a
+// VARIANT. Each gives its resource back once, when it goes, on every path;
+// nothing of ours releases one by hand. The program and the skin library
+// share them.
 #pragma once
 
 #ifndef NOMINMAX
@@ -132,6 +133,7 @@ using OwnedMemoryDc = Owned<HDC, ::DeleteDC>;
 using OwnedModule = Owned<HMODULE, ::FreeLibrary>;
 using OwnedInternetHandle = Owned<HINTERNET, ::InternetCloseHandle>;
 using OwnedBstr = Owned<BSTR, ::SysFreeString>;
+using OwnedRegistryKey = Owned<HKEY, ::RegCloseKey>;
 
 // A VARIANT, empty at first, cleared when it goes: a string or an interface
 // put into it is given back then.

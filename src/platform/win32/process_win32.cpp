@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/win32/browser_mode_win32.h"
 #include "platform/win32/win32_internal.h"
 // Windows headers after <windows.h>, which the line above brings.
 #include <commctrl.h>
@@ -72,6 +73,7 @@ void InitializeUiThread() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   win32::KeepWindowsAliveInNetworkWaits();
+  win32::ChooseBrowserControlMode();
 }
 
 void CreateOwnerWindow() {

@@ -44,6 +44,9 @@ DOCUMENTS = [
     ("/usr/share/man/man1/tolvane.1.gz", True, ".TH TOLVANE 1 "),
 ]
 
+# The pictures the program shows, each beside its 2x one (name@2x.png).
+PICTURES = ["loading.gif"] + [f"tile_{name}.png"
+                              for name in ["home", "brand", "nine", "nineteen", "jingpin", "business"]]
 # What the package holds: path, kind, mode (None: any), link target.
 CONTENTS = [
     ("/usr/bin/tolvane", "link", None, "../lib/tolvane/tolvane"),
@@ -51,9 +54,8 @@ CONTENTS = [
     (f"{FOLDER}/libSkinH_EL.so", "file", 0o644, None),
     (f"{FOLDER}/skin.she", "file", 0o644, None),
     (f"{FOLDER}/assets/icon.png", "file", 0o644, None),
-    (f"{FOLDER}/assets/loading.gif", "file", 0o644, None),
-] + [(f"{FOLDER}/assets/tile_{name}.png", "file", 0o644, None)
-     for name in ["home", "brand", "nine", "nineteen", "jingpin", "business"]] + [
+] + [(f"{FOLDER}/assets/{stem}{scale}{ext}", "file", 0o644, None)
+     for stem, ext in map(os.path.splitext, PICTURES) for scale in ["", "@2x"]] + [
     (MENU_ENTRY, "file", 0o644, None),
     ("/usr/share/icons/hicolor/48x48/apps/tolvane.png", "file", 0o644, None),
     ("/usr/share/icons/hicolor/256x256/apps/tolvane.png", "file", 0o644, None),

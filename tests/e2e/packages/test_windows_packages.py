@@ -1,8 +1,9 @@
 """The Windows packages. The installer is run under Wine the way a user runs
 it (silently, /S): files in Program Files, the Start-menu shortcut, the
 Add/Remove Programs entry, the installed program showing MainWindow with its
-settings in %APPDATA%, and the uninstaller taking all of it away. The portable
-zip runs from a folder of its own and keeps pz.ini there.
+settings in %APPDATA% and its browser control's mode in the user's registry,
+and the uninstaller taking all of it away. The portable zip runs from a folder
+of its own and keeps pz.ini there.
 
 run_package_tests.sh says what runs (TOLVANE_WINE_*, TOLVANE_INSTALLER,
 TOLVANE_PORTABLE_ZIP): the 32-bit packages under wine32, or, on a machine that
@@ -45,6 +46,9 @@ UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolva
 START_MENU = "ProgramData/Microsoft/Windows/Start Menu/Programs/Tolvane.lnk"
 DESKTOP_SHORTCUT = "Tolvane（九块九包邮购）.lnk"
 BLANK = {"body": "<html><body></body></html>", "type": "text/html", "close": True}
+# The browser control's mode the installed program records for its name, and the value it writes.
+FEATURE_CONTROL = r"HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl"
+BROWSER_MODE = {"FEATURE_BROWSER_EMULATION": 11001, "FEATURE_96DPI_PIXEL": 1}
 
 
 def setUpModule():
@@ -91,6 +95,20 @@ def uninstall_entry():
         found = re.match(r"\s+(\S+)\s+(REG_\w+)\s+(.*)", line)
         if found:
             values[found.group(1)] = found.group(3).strip()
+    return values
+
+
+def browser_mode(clear=False):
+    """The values under the program's name in the FeatureControl keys of
+    BROWSER_MODE (None for a missing one); with clear, removes them first."""
+    values = {}
+    for feature in BROWSER_MODE:
+        key = f"{FEATURE_CONTROL}\\{feature}"
+        if clear:
+            wine("reg", "delete", key, "/v", "tolvane.exe", "/f")
+        code, text = wine("reg", "query", key, "/v", "tolvane.exe")
+        found = re.search(r"tolvane\.exe\s+REG_DWORD\s+0x([0-9a-fA-F]+)", text)
+        values[feature] = int(found.group(1), 16) if code == 0 and found else None
     return values
 
 
@@ -196,11 +214,17 @@ class Uninstalled(unittest.TestCase):
                 os.remove(os.path.join(home, name))
         if os.geteuid() != 0:
             os.chmod(folder, 0o555)
+        # A start before (the portable program's) may have recorded the
+        # browser control's mode under the same name: cleared, so that what
+        # is found next is this start's.
+        self.assertEqual(browser_mode(clear=True), dict.fromkeys(BROWSER_MODE))
         # The user's start: settings in the application data (for root,
-        # beside the program), the shortcut on the user's desktop.
+        # beside the program), the shortcut on the user's desktop, the
+        # browser control's mode in the registry.
         end(run_until_main_window(location + r"\tolvane.exe", self))
         os.chmod(folder, 0o755)
         self.assertTrue(os.path.exists(os.path.join(home, DESKTOP_SHORTCUT)))
+        self.assertEqual(browser_mode(), BROWSER_MODE)
         # What a start with the right to write there (elevated) leaves beside it.
         with open(os.path.join(folder, "pz.ini"), "wb") as f:
             f.write(b"[kj]\r\nkj=1\r\n")
@@ -211,6 +235,7 @@ class Uninstalled(unittest.TestCase):
         self.assertIsNone(uninstall_entry())
         self.assertFalse(os.path.exists(os.path.join(home, DESKTOP_SHORTCUT)))
         self.assertEqual([p for p in settings_in_app_data() if os.path.exists(os.path.dirname(p))], [])
+        self.assertEqual(browser_mode(), dict.fromkeys(BROWSER_MODE))
 
 
 class PortableZip(unittest.TestCase):

@@ -341,10 +341,11 @@ class TheExecutable(unittest.TestCase):
         sizes = {icon[0] for icon in resources["icons"]}
         self.assertEqual(sizes, {16, 32, 48, 128, 256})
         self.assertRegex(resources["manifest"], r'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
-        self.assertEqual(set(resources["rcdata"]),
-                         {name.upper() for name in ["tile_home.png", "tile_brand.png", "tile_nine.png",
-                                                    "tile_nineteen.png", "tile_jingpin.png",
-                                                    "tile_business.png", "loading.gif"]})
+        pictures = ["tile_home.png", "tile_brand.png", "tile_nine.png", "tile_nineteen.png",
+                    "tile_jingpin.png", "tile_business.png", "loading.gif"]
+        # Each picture beside its 2x one, name@2x.png.
+        doubles = [name.replace(".", "@2x.") for name in pictures]
+        self.assertEqual(set(resources["rcdata"]), {name.upper() for name in pictures + doubles})
 
 
 if __name__ == "__main__":
