@@ -118,6 +118,7 @@ TEST_F(WindowBuilderTest, MakesParentsFirstSiblingsFromTheBackThenRaisesTheListe
   design.stacking = {"front", "leaf", "outer", "sibling"};
   design.tab_order = {"front", "leaf"};
   const platform::Bindings bindings = {{"front", Event::LeftButtonDown, [] {}},
+                                       {"words", Event::LeftButtonDown, [] {}},
                                        {"loose", Event::Clicked, [] {}},
                                        {nullptr, Event::Closing, [] {}}};
   platform::NativeWindowParts<FakeWindow> native = Native();

@@ -16,6 +16,16 @@
 //                                       WM_NULL as the desktop sends it to find hung windows:
 //                                       whether each window answered, and in how many ms
 //   probe cwd (--title T | --class C)   the current directory of the window's process
+//   probe key (--title T | --class C) [NAME...]
+//                                       the window brought to the front, then real key strokes
+//                                       (tab, shift+tab, enter, space), each taken in turn; then
+//                                       the focused window and the ids of its ancestors
+//   probe accessible (--title T | --class C) ID [--do-default]
+//                                       the client accessible object of the window's control ID
+//                                       (0: the window): role, name, state, default action and
+//                                       child count; with --do-default, its default action done
+//   probe front MS                      a window of its own in front, with the keyboard, for MS
+//                                       ms, as when the user switches to another program
 //   probe click X Y                     a left click at a point of the screen
 //   probe pointer X Y                   moves the mouse there (the X server shows the pointer)
 //   probe show-pointer SHAPE X Y MS     a window of its own at the point, under the mouse, with
@@ -29,13 +39,20 @@
 #endif
 #include <windows.h>
 
+#include <oleacc.h>
 #include <winternl.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/win32/owned_win32.h"
+
 namespace {
+
+using platform::win32::ComRef;
+using platform::win32::OwnedBstr;
+using platform::win32::OwnedVariant;
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
@@ -523,6 +540,140 @@ int ShowPointer(const std::wstring& shape, int x, int y, DWORD ms) {
   return 0;
 }
 
+struct KeyStroke {
+  const wchar_t* name;
+  WORD key;
+  bool shifted;
+};
+constexpr KeyStroke kKeyStrokes[] = {{L"tab", VK_TAB, false},
+                                     {L"shift+tab", VK_TAB, true},
+                                     {L"enter", VK_RETURN, false},
+                                     {L"space", VK_SPACE, false}};
+
+INPUT KeyInput(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+// Through the system's input, as the keyboard sends them: the program's own
+// message loop takes them, and Shift is down in the keyboard state it reads.
+int Keys(const Query& query, const std::vector<std::wstring>& names) {
+  const std::vector<HWND> found = TopLevels(query);
+  if (found.empty()) return 1;
+  HWND window = found.front();
+  SetForegroundWindow(window);
+  Sleep(300);
+  for (const std::wstring& name : names) {
+    const KeyStroke* stroke = nullptr;
+    for (const KeyStroke& known : kKeyStrokes)
+      if (name == known.name) stroke = &known;
+    if (!stroke) return 2;
+    std::vector<INPUT> inputs;
+    if (stroke->shifted) inputs.push_back(KeyInput(VK_SHIFT, false));
+    inputs.push_back(KeyInput(stroke->key, false));
+    inputs.push_back(KeyInput(stroke->key, true));
+    if (stroke->shifted) inputs.push_back(KeyInput(VK_SHIFT, true));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(300);
+  }
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui);
+  // The ids from the focused window up to the top-level one: the control of
+  // the window's own that holds the focus is the last.
+  std::string ids;
+  for (HWND hwnd = gui.hwndFocus; hwnd && hwnd != window; hwnd = GetParent(hwnd))
+    ids += (ids.empty() ? "" : ", ") + std::to_string(GetDlgCtrlID(hwnd));
+  Emit("{\"kind\": \"key\", \"focus_ids\": [" + ids +
+       "], \"focus_class\": " + Quote(gui.hwndFocus ? ClassOf(gui.hwndFocus) : L"") + "}");
+  return 0;
+}
+
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchId(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  if (GetDlgCtrlID(hwnd) != search->id) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+std::wstring TextOf(const OwnedBstr& text) {
+  return text ? std::wstring(text.get(), SysStringLen(text.get())) : std::wstring();
+}
+
+// What a screen reader reads of a control, through the system's accessibility
+// interface, across the process boundary as a screen reader reads it.
+int Accessible(const Query& query, int id, bool do_default) {
+  const std::vector<HWND> found = TopLevels(query);
+  if (found.empty()) return 1;
+  ChildSearch search{id, id == 0 ? found.front() : nullptr};
+  if (id != 0) EnumChildWindows(found.front(), MatchId, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) return 1;
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  std::string line;
+  bool done = false;
+  {
+    // __uuidof: MinGW's oleacc and uuid libraries both define IID_IAccessible.
+    ComRef<IAccessible> object;
+    if (FAILED(AccessibleObjectFromWindow(search.found, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible), object.ReceiveVoid())) ||
+        !object) {
+      CoUninitialize();
+      return 1;
+    }
+    OwnedVariant self, role, state;
+    self->vt = VT_I4;
+    self->lVal = CHILDID_SELF;
+    BSTR name = nullptr, action = nullptr;
+    LONG children = -1;
+    object->get_accRole(*self.get(), role.get());
+    object->get_accState(*self.get(), state.get());
+    object->get_accName(*self.get(), &name);
+    const OwnedBstr name_held(name);
+    object->get_accDefaultAction(*self.get(), &action);
+    const OwnedBstr action_held(action);
+    object->get_accChildCount(&children);
+    if (do_default) done = SUCCEEDED(object->accDoDefaultAction(*self.get()));
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers,
+                  "\"role\": %ld, \"state\": %ld, \"child_count\": %ld, \"done\": %s",
+                  role->vt == VT_I4 ? role->lVal : -1L, state->vt == VT_I4 ? state->lVal : -1L,
+                  static_cast<long>(children), done ? "true" : "false");
+    line = "{\"kind\": \"accessible\", " + std::string(numbers) +
+           ", \"name\": " + Quote(TextOf(name_held)) +
+           ", \"default_action\": " + Quote(TextOf(action_held)) + "}";
+  }
+  CoUninitialize();
+  Emit(line);
+  return do_default && !done ? 1 : 0;
+}
+
+int Front(DWORD ms) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"ProbeFrontWindow";
+  if (!RegisterClassExW(&window_class)) return 1;
+  HWND front = CreateWindowExW(0, window_class.lpszClassName, L"probe", WS_POPUP | WS_VISIBLE, 0, 0,
+                               100, 100, nullptr, nullptr, window_class.hInstance, nullptr);
+  if (!front) return 1;
+  SetForegroundWindow(front);
+  TakeMessagesFor(ms);
+  const bool in_front = GetForegroundWindow() == front;
+  DestroyWindow(front);
+  Emit(std::string("{\"kind\": \"front\", \"in_front\": ") + (in_front ? "true" : "false") + "}");
+  return in_front ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
@@ -559,6 +710,11 @@ int main() {
   if (command == L"hung-test" && has_query && rest.size() == 1)
     return HungTest(query, static_cast<DWORD>(std::wcstoul(rest[0].c_str(), nullptr, 10)));
   if (command == L"cwd" && has_query) return CurrentDirectory(query);
+  if (command == L"key" && has_query) return Keys(query, rest);
+  if (command == L"front" && rest.size() == 1)
+    return Front(static_cast<DWORD>(std::wcstoul(rest[0].c_str(), nullptr, 10)));
+  if (command == L"accessible" && has_query && !rest.empty())
+    return Accessible(query, std::stoi(rest[0]), rest.size() == 2 && rest[1] == L"--do-default");
   if (command == L"show-pointer" && rest.size() == 4)
     return ShowPointer(rest[0], std::stoi(rest[1]), std::stoi(rest[2]),
                        static_cast<DWORD>(std::wcstoul(rest[3].c_str(), nullptr, 10)));

@@ -18,10 +18,10 @@ bool Pressable(const char* control, const Bindings& bindings) {
 }  // namespace
 
 AccessibleRole AccessibleRoleOf(const ControlDesign& control, const Bindings& bindings) {
-  if (Pressable(control.name, bindings)) return AccessibleRole::PushButton;
-  // Only the control directly under a pressable one: it is what that one
-  // shows, as a button's own words are.
+  // The control directly under a pressable one is what that one shows, as a
+  // button's own words are, even where a press on it does the same.
   if (control.parent && Pressable(control.parent, bindings)) return AccessibleRole::PartOfItsParent;
+  if (Pressable(control.name, bindings)) return AccessibleRole::PushButton;
   return AccessibleRole::OfItsKind;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/browser_events.h"
 #include "platform/common/browser_address.h"
 #include "platform/ui.h"
+#include "platform/win32/accessible_win32.h"
 #include "platform/win32/control_window_win32.h"
 #include "platform/win32/owned_win32.h"
 #include "platform/win32/win32_internal.h"
@@ -138,6 +139,9 @@ struct Host {
   ComRef<Site> site;
   ComRef<IOleObject> object;
   ComRef<IWebBrowser2> browser;
+  // From a navigation until the control no longer reads as loading: a screen
+  // reader hears the box as busy meanwhile.
+  bool loading = false;
 
   ~Host() { Close(); }
 
@@ -181,6 +185,9 @@ bool HostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Host* ho
       *result = TRUE;
       return true;
     }
+    case WM_GETOBJECT:
+      *result = AnswerGetObject(hwnd, wparam, lparam, AccessibleKind::BusyWhileLoading);
+      return *result != 0;
     case WM_SIZE:
       if (!host) return false;
       if (const ComRef<IOleInPlaceObject> in_place = InPlaceObject(*host)) {
@@ -231,13 +238,25 @@ bool Embed(HWND hwnd, Host& host, const BrowserSettings& settings) {
   return true;
 }
 
+// The box of a window's control; nullptr when it is no browser box.
+HWND HostOf(WindowId window, const char* control) {
+  HWND hwnd = Windows().FindControl(window, control);
+  return hwnd && IsHost(hwnd) && RecordOf<Host>(hwnd) ? hwnd : nullptr;
+}
+
 // A reference of its own to the browser of a window's control, for the
 // length of a call into it.
 ComRef<IWebBrowser2> BrowserOf(WindowId window, const char* control) {
-  HWND hwnd = Windows().FindControl(window, control);
-  if (!hwnd || !IsHost(hwnd)) return {};
-  const Host* host = RecordOf<Host>(hwnd);
-  return host ? host->browser : ComRef<IWebBrowser2>();
+  HWND hwnd = HostOf(window, control);
+  return hwnd ? RecordOf<Host>(hwnd)->browser : ComRef<IWebBrowser2>();
+}
+
+// Whether the box reads as loading, told to screen readers as it changes.
+void SetLoading(HWND hwnd, bool loading) {
+  Host* host = RecordOf<Host>(hwnd);
+  if (host->loading == loading) return;
+  host->loading = loading;
+  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 }  // namespace
@@ -272,6 +291,11 @@ HWND BrowserFocusWindow(HWND host) {
   return inner;
 }
 
+bool BrowserLoading(HWND host) {
+  const Host* record = IsHost(host) ? RecordOf<Host>(host) : nullptr;
+  return record && record->loading;
+}
+
 // Keys meant for the page (Tab within it, its own shortcuts) go to the
 // control before the message loop translates them.
 bool BrowserTranslateAccelerator(MSG& message) {
@@ -300,12 +324,16 @@ void BrowserNavigate(WindowId window, const char* control, const Text& url) {
   flags->lVal = 0;
   // The result is not looked at: a failed navigation shows in the page.
   browser->Navigate(bstr.get(), flags.get(), none.get(), none.get(), none.get());
+  // The call may have let the box go.
+  if (HWND host = win32::HostOf(window, control)) win32::SetLoading(host, true);
 }
 
 ReadyState BrowserReadyState(WindowId window, const char* control) {
   const win32::ComRef<IWebBrowser2> browser = win32::BrowserOf(window, control);
   READYSTATE state = READYSTATE_UNINITIALIZED;
-  if (!browser || FAILED(browser->get_ReadyState(&state))) return ReadyState::Uninitialized;
+  if (!browser || FAILED(browser->get_ReadyState(&state))) state = READYSTATE_UNINITIALIZED;
+  if (HWND host = win32::HostOf(window, control); host && state != READYSTATE_LOADING)
+    win32::SetLoading(host, false);
   switch (state) {
     case READYSTATE_LOADING:
       return ReadyState::Loading;

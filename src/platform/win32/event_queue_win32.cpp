@@ -1,6 +1,7 @@
 // The thread's message queue, and what is done to a message before its window
-// sees it: Esc closes the window it was meant for, the browser gets its own
-// keys, and windows with push buttons get the dialog keys.
+// sees it: Esc closes the window it was meant for, Tab walks the window's tab
+// order, the browser gets its own keys, and windows with push buttons get the
+// dialog keys.
 #include <functional>
 
 #include "platform/event_queue.h"
@@ -22,6 +23,7 @@ bool PreTranslate(MSG& message) {
     if (!repeat) CloseByUser(record->id);
     return true;
   }
+  if (TakeTabKeys(*record, message)) return true;
   if (BrowserTranslateAccelerator(message)) return true;
   return record->dialog_keys && IsDialogMessageW(record->window, &message);
 }

@@ -193,6 +193,7 @@ void StartAnimation(HWND hwnd, const PictureBox& box) {
 bool PictureBoxMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, PictureBox* box,
                        LRESULT* result) {
   if (TakePressableMouse(hwnd, message, wparam, lparam, result)) return true;
+  if (TakeTabStopMessage(hwnd, message, wparam, lparam, result)) return true;
   switch (message) {
     case WM_ERASEBKGND:
       *result = 1;  // painting covers the whole box
@@ -200,6 +201,7 @@ bool PictureBoxMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Pi
     case WM_PAINT: {
       const PaintCycle cycle(hwnd);
       if (box) Paint(cycle.dc(), *box);
+      DrawFocusIfShown(hwnd, cycle.dc());
       *result = 0;
       return true;
     }

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "platform/common/window_builder.h"
 #include "platform/common/window_registry.h"
 #include "platform/design.h"
 #include "platform/ui.h"
@@ -56,6 +57,10 @@ struct WindowRecord : RegisteredWindow<HWND> {
   DesignBrush background;
   std::map<std::string, DesignBrush> control_brushes;  // by control name, made when first asked
   bool dialog_keys = false;                            // Tab and Enter move between its buttons
+  // The control that had the focus when the window last went inactive: it
+  // takes the focus back when the window gets it again.
+  HWND focus_to_restore = nullptr;
+  bool focus_cues_initialized = false;  // from the keyboard-cues setting, at the first showing
 
   // Windows disables a window on its own too (a task-modal message box).
   bool Enabled() const { return window && ::IsWindowEnabled(window); }
@@ -68,8 +73,13 @@ Registry& Windows();
 void CloseByUser(WindowId id);
 void ActivateTarget();
 
-// Esc, the browser's own keys and dialog keys, before translation and dispatch.
+// Esc, Tab, the browser's own keys and dialog keys, before translation and
+// dispatch.
 bool PreTranslate(MSG& message);
+// Tab and Shift+Tab along the design's tab order (the page's links first while
+// the browser holds the focus), and Enter on a focused push button. True for
+// a key taken.
+bool TakeTabKeys(WindowRecord& record, MSG& message);
 // A message taken from the queue (not WM_QUIT), handled as the event loop
 // handles it: a posted task run, or the message pretranslated and dispatched.
 void Deliver(MSG& message);
@@ -117,9 +127,23 @@ void RefreshPointer();
 // control's procedure returns in *result.
 bool TakePressableMouse(HWND control, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 
+// A control of the design's tab order. One that a press acts on (a picture
+// box) then takes the focus and shows it, and Enter, Space and a screen
+// reader's default action press it as the left button does.
+void MakeTabStop(HWND control, AccessibleRole role);
+// The keyboard and focus messages of such a control, and its accessible
+// object. True for a message it took, with what the control's procedure
+// returns in *result.
+bool TakeTabStopMessage(HWND control, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+// Over what the control has painted: the focus rectangle while it has the
+// focus, unless the window's keyboard cues hide it.
+void DrawFocusIfShown(HWND control, HDC dc);
+
 // The browser's in-place window, which takes the focus meant for the browser.
 HWND BrowserFocusWindow(HWND host);
 bool BrowserTranslateAccelerator(MSG& message);
+// Whether the browser box's page is still loading since its last navigation.
+bool BrowserLoading(HWND host);
 
 void ShutdownImages();
 

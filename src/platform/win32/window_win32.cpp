@@ -3,10 +3,12 @@
 // id, and the window builder (platform/common/window_builder.h) builds them
 // over the native parts here.
 #include <algorithm>
+#include <utility>
 
 #include "platform/common/system_windows.h"
 #include "platform/common/window_builder.h"
 #include "platform/ui.h"
+#include "platform/win32/accessible_win32.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform {
@@ -57,13 +59,26 @@ WindowId activation_target = 0;
 
 WindowId IdOf(HWND hwnd) { return static_cast<WindowId>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
-// The control that takes the focus the window gets.
+bool CanTakeFocus(HWND control) { return IsWindowVisible(control) && ::IsWindowEnabled(control); }
+
+// The control that takes the focus the window gets: the one that had it when
+// the window went inactive, as in a dialog; the first time (or when that one
+// can take it no more), the design's.
 void PassFocus(WindowRecord& record) {
-  if (!record.design.focus_control) return;
-  HWND target = win32::Windows().FindControl(record.id, record.design.focus_control);
-  if (!target) return;
-  if (HWND inner = win32::BrowserFocusWindow(target)) target = inner;
-  if (IsWindowVisible(target) && ::IsWindowEnabled(target)) SetFocus(target);
+  HWND target = std::exchange(record.focus_to_restore, nullptr);
+  if (!target || !IsChild(record.window, target) || !CanTakeFocus(target)) {
+    if (!record.design.focus_control) return;
+    target = win32::Windows().FindControl(record.id, record.design.focus_control);
+    if (!target) return;
+    if (HWND inner = win32::BrowserFocusWindow(target)) target = inner;
+  }
+  if (CanTakeFocus(target)) SetFocus(target);
+}
+
+// The window's control (or the browser's own window) that has the focus.
+HWND FocusedChild(HWND window) {
+  HWND focus = GetFocus();
+  return focus && IsChild(window, focus) ? focus : nullptr;
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -88,6 +103,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       if (WindowRecord* record = win32::Windows().Find(IdOf(hwnd))) PassFocus(*record);
       return 0;
     case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE)
+        if (WindowRecord* record = win32::Windows().Find(IdOf(hwnd)))
+          record->focus_to_restore = FocusedChild(hwnd);
       // A disabled window brought up (from the taskbar, say) hands over to
       // the window that holds the user's attention, once the activation is over.
       if (LOWORD(wparam) != WA_INACTIVE && !::IsWindowEnabled(hwnd) && activation_target &&
@@ -107,6 +125,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         win32::ActivateTarget();
         return TRUE;
       }
+      break;
+    case WM_GETOBJECT:
+      // A window that asks the user something reads as a dialog.
+      if (WindowRecord* record = win32::Windows().Find(IdOf(hwnd)); record && record->design.dialog)
+        if (const LRESULT answer =
+                win32::AnswerGetObject(hwnd, wparam, lparam, win32::AccessibleKind::Dialog))
+          return answer;
       break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
@@ -193,6 +218,7 @@ const NativeWindowParts<WindowRecord> kNative = {
     .first_control_id = win32::kFirstControlId,
     .destroy_control = win32::DestroyNative,
     .raise_control = RaiseControl,
+    .make_tab_stop = win32::MakeTabStop,
     .set_control_visible = ShowControl,
     .set_control_text = SetControlWords,
 };
@@ -212,13 +238,22 @@ void SetWindowVisible(WindowId window, bool visible) {
   WindowRecord* record = win32::Windows().Find(window);
   if (!record) return;
   if (visible) {
+    // Focus rectangles show or hide as the user's keyboard-cues setting says,
+    // until the keyboard is used in the window.
+    if (!std::exchange(record->focus_cues_initialized, true))
+      SendMessageW(record->window, WM_CHANGEUISTATE,
+                   MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     ShowWindow(record->window, SW_SHOW);
+    if (record->design.dialog)
+      NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, record->window, OBJID_WINDOW, CHILDID_SELF);
     SetForegroundWindow(record->window);
     // Painted now, not when the queue is next read: what follows may block
     // the thread for long (the start's status fetch waits for the network).
     RedrawWindow(record->window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   } else {
     ShowWindow(record->window, SW_HIDE);
+    if (record->design.dialog)
+      NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, record->window, OBJID_WINDOW, CHILDID_SELF);
   }
 }
 

@@ -16,7 +16,7 @@ NAMES = [
     (104, "jingpin tile", "精品折扣"),
     (105, "business tile", "商家报名"),
     (107, "browser", "商城页面"),
-    (108, "loading indicator", ""),
+    (108, "loading indicator", "正在加载"),
     (109, "badge", "有新版本"),
 ]
 BROWSER = 107

@@ -95,7 +95,7 @@ class MainWindowUnderWine(unittest.TestCase):
         self.assertIsNotNone(window, "MainWindow never became active")
         self.assertTrue(window["enabled"] and not window["minimized"])
 
-    def test_the_focus_goes_to_the_browser(self):
+    def test_the_focus_goes_first_to_the_browser(self):
         host_children = [c for c in self.children.values() if c["path"].startswith(self._path(107) + "/")]
         # The focus arrives with the activation, which a busy Wine may give a moment late.
         window = wait_for(lambda: (w := session.main_window()[0]) and w.get("focus_class") and w, timeout=15)
@@ -126,8 +126,9 @@ class MainWindowUnderWine(unittest.TestCase):
         raised = metrics["raised_frame"]
         self.assertEqual(host["client_size"], [744 - raised["left"] - raised["right"],
                                                454 - raised["top"] - raised["bottom"]])
+        # The tab order's controls: the tiles, the browser and the badge.
         stops = [cid for cid, *_ in CONTROLS if self.children[cid]["style"] & WS_TABSTOP]
-        self.assertEqual(stops, [107])
+        self.assertEqual(stops, [100, 101, 102, 103, 104, 105, 107, 109])
         self.assertEqual(self.children[110]["text"], "有新\r\n版本")
 
     def test_the_browser_control_sits_in_its_host(self):
