@@ -5,7 +5,9 @@ pyatspi in a process of its own (pyatspi binds to the bus it first finds).
 Run as a module (python3 -m tests.harness.accessibility PID), it prints the
 tree of the application with that process id as one JSON object; with
 --boxes, each node with its box (left, top, width, height) in its window,
-which is where a Wayland client knows its parts to be."""
+which is where a Wayland client knows its parts to be. With --do NAME ACTION
+it does that action of the first node so named instead, and prints whether
+the node took it."""
 
 import json
 import subprocess
@@ -37,10 +39,17 @@ class AccessibilityBus:
             end(process, 5)
         self.session.stdout.close()
 
+    def do_action(self, pid, name, action):
+        """Does the action of the application's first node named name, as a
+        screen reader does; whether the node took it."""
+        result = subprocess.run(["/usr/bin/python3", "-m", __name__, str(pid), "--do", name, action],
+                                cwd=REPO, env=self.env, capture_output=True, text=True, timeout=60)
+        return result.stdout.strip() == "done"
+
     def tree(self, pid, timeout=30, ready=lambda tree: True, boxes=False):
         """The application's tree as nested dicts (role, name, states, text,
-        children, and box with boxes), once ready(tree) holds; None if it
-        never shows up."""
+        actions, children, and box with boxes), once ready(tree) holds; None
+        if it never shows up."""
         deadline = time.time() + timeout
         while True:
             result = subprocess.run(["/usr/bin/python3", "-m", __name__, str(pid)]
@@ -76,7 +85,7 @@ def _describe_or_mark(accessible, pyatspi, boxes, depth):
     try:
         return _describe(accessible, pyatspi, boxes, depth)
     except Exception as error:
-        return {"role": "unreadable", "name": "", "states": [], "text": None, "children": [],
+        return {"role": "unreadable", "name": "", "states": [], "text": None, "actions": [], "children": [],
                 "error": str(error)[:200]}
 
 
@@ -87,7 +96,13 @@ def _describe(accessible, pyatspi, boxes, depth=0):
         text = text_interface.getText(0, text_interface.characterCount)
     except NotImplementedError:
         text = None
-    node = {"role": accessible.getRoleName(), "name": accessible.name, "states": states, "text": text}
+    try:
+        action_interface = accessible.queryAction()
+        actions = [action_interface.getName(index) for index in range(action_interface.nActions)]
+    except NotImplementedError:
+        actions = []
+    node = {"role": accessible.getRoleName(), "name": accessible.name, "states": states, "text": text,
+            "actions": actions}
     if boxes:
         try:
             extents = accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
@@ -104,24 +119,51 @@ def _describe(accessible, pyatspi, boxes, depth=0):
     return node
 
 
-def _dump(pid, boxes):
-    import pyatspi
-    from gi.repository import Atspi
-
-    Atspi.set_timeout(ANSWER_WAIT_MS, ANSWER_WAIT_MS)
+def _application(pid, pyatspi):
     desktop = pyatspi.Registry.getDesktop(0)
     for index in range(desktop.childCount):
         # An application that has just gone (an earlier test's program) may
         # fail any question, its place in the desktop's list included.
         try:
             application = desktop.getChildAtIndex(index)
-            ours = application is not None and application.get_process_id() == pid
+            if application is not None and application.get_process_id() == pid:
+                return application
         except Exception:
             continue
-        if ours:
-            print(json.dumps(_describe(application, pyatspi, boxes), ensure_ascii=False))
+    return None
+
+
+def _named(accessible, name, depth=0):
+    if accessible.name == name:
+        return accessible
+    for index in range(accessible.childCount if depth < 30 else 0):
+        child = accessible.getChildAtIndex(index)
+        found = child is not None and _named(child, name, depth + 1)
+        if found:
+            return found
+    return None
+
+
+def _run(pid, args):
+    import pyatspi
+    from gi.repository import Atspi
+
+    Atspi.set_timeout(ANSWER_WAIT_MS, ANSWER_WAIT_MS)
+    application = _application(pid, pyatspi)
+    if application is None:
+        return
+    if "--do" in args:
+        name, action = args[args.index("--do") + 1:][:2]
+        node = _named(application, name)
+        if node is None:
+            print("no such node")
             return
+        actions = node.queryAction()
+        names = [actions.getName(index) for index in range(actions.nActions)]
+        print("done" if action in names and actions.doAction(names.index(action)) else "refused")
+        return
+    print(json.dumps(_describe(application, pyatspi, "--boxes" in args), ensure_ascii=False))
 
 
 if __name__ == "__main__":
-    _dump(int(sys.argv[1]), "--boxes" in sys.argv[2:])
+    _run(int(sys.argv[1]), sys.argv[2:])

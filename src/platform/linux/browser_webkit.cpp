@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/linux/browser_box_accessible_atk.h"
 #include "platform/linux/linux_internal.h"
 #include "platform/linux/text_convert_glib.h"
 #include "platform/linux/web_sandbox_webkit.h"
@@ -127,6 +128,7 @@ GtkWidget* MakeWebView(GtkWidget* browser_box) {
   gtk_widget_set_can_focus(web_view, TRUE);
   if (!plan->accessible_name.empty())
     atk_object_set_name(gtk_widget_get_accessible(web_view), plan->accessible_name.c_str());
+  ReportBusyWhileLoading(browser_box, web_view);
   g_object_set_data(G_OBJECT(web_view), kNavigatedKey, GINT_TO_POINTER(0));
   g_object_set_data(G_OBJECT(browser_box), kWebViewKey, web_view);
   PrepareWebView(AsWebView(web_view));
@@ -179,7 +181,7 @@ gboolean DrawEmptyPage(GtkWidget* browser_box, cairo_t* cr, gpointer) {
 // The browser box is made with the window; its web view once the window is on
 // the screen, or at its first use if that comes sooner.
 GtkWidget* CreateBrowser(const ControlDesign& design) {
-  GtkWidget* browser_box = gtk_fixed_new();
+  GtkWidget* browser_box = NewBrowserBoxWidget();
   gtk_widget_set_has_window(browser_box, TRUE);
   gtk_widget_set_app_paintable(browser_box, TRUE);
   g_signal_connect(browser_box, "draw", G_CALLBACK(DrawRaisedBorder), nullptr);

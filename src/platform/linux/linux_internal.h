@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/common/window_registry.h"
@@ -28,6 +29,14 @@ struct WindowRecord : RegisteredWindow<GtkWidget*> {
   GtkWidget* client = nullptr;   // the GtkLayout of the client area
   GtkWidget* browser = nullptr;  // the browser box, if any
   bool enabled = true;
+  // The design's focus control has had the focus once (or Tab took it first).
+  bool design_focus_given = false;
+  // The control that last had the focus, for it to have it back.
+  GtkWidget* focused_control = nullptr;
+  // The time of the last Tab pressed, and of the one that WebKit took the
+  // focus out of the page for, until WebKit hands that Tab back.
+  guint32 last_tab_time = 0;
+  std::optional<guint32> tab_that_left_page;
 
   bool Enabled() const { return enabled; }
 };

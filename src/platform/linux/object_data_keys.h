@@ -13,5 +13,7 @@ inline constexpr char kNavigatedKey[] = "tolvane-navigated";  // a web view was 
 inline constexpr char kWebProcessStartingKey[] =
     "tolvane-web-process-starting";  // its web process is starting
 inline constexpr char kTraceCommittedKey[] = "tolvane-trace-committed";  // traced its first commit
+inline constexpr char kPressableKey[] = "tolvane-pressable";             // a box a press acts on
+inline constexpr char kSpaceDownKey[] = "tolvane-space-down";  // Space went down on a tab stop
 
 }  // namespace platform::gtk

@@ -11,6 +11,7 @@
 #include "platform/linux/animation_pictures_gdk.h"
 #include "platform/linux/animation_player_xlib.h"
 #include "platform/linux/object_data_keys.h"
+#include "platform/linux/pressable_accessible_atk.h"
 
 #include "platform/common/png_image.h"
 #include "platform/linux/linux_internal.h"
@@ -224,7 +225,7 @@ GtkWidget* CreatePictureBox(const ControlDesign& design) {
 
   // A fixed with its own window: it can hold children (the badge's label) and
   // take presses, and draws itself.
-  GtkWidget* widget = gtk_fixed_new();
+  GtkWidget* widget = NewPictureBoxWidget();
   gtk_widget_set_has_window(widget, TRUE);
   gtk_widget_set_app_paintable(widget, TRUE);
   gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK);
@@ -234,6 +235,8 @@ GtkWidget* CreatePictureBox(const ControlDesign& design) {
   if (!design.accessible_name.empty()) {
     atk_object_set_name(gtk_widget_get_accessible(widget), ToUtf8(design.accessible_name).c_str());
   }
+  // The loading indicator is the one animated box.
+  if (box->animation) atk_object_set_role(gtk_widget_get_accessible(widget), ATK_ROLE_ANIMATION);
   // On X an animation's box is a window of the server's own: a new picture
   // then repaints the box alone, not the window and the browser under it. (A
   // Wayland compositor gets one surface a window, as GTK makes it.)

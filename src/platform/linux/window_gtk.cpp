@@ -11,7 +11,9 @@
 #include "platform/linux/held_escape_xlib.h"
 #include "platform/linux/linux_internal.h"
 #include "platform/linux/object_data_keys.h"
+#include "platform/linux/pressable_accessible_atk.h"
 #include "platform/linux/sent_keys_xlib.h"
+#include "platform/linux/tab_stops_gtk.h"
 #include "platform/linux/text_convert_glib.h"
 #include "platform/ui.h"
 
@@ -91,25 +93,6 @@ gboolean OnKeyPress(GtkWidget* window, GdkEventKey* key, gpointer) {
   return FALSE;
 }
 
-gboolean OnFocusIn(GtkWidget* window, GdkEvent*, gpointer) {
-  WindowRecord* record = gtk::Windows().Find(IdOf(window));
-  if (record && record->design.focus_control) {
-    if (GtkWidget* target = gtk::Windows().FindControl(record->id, record->design.focus_control)) {
-      // The focus goes to the widget that takes keys: the web view inside the
-      // browser box (once it is made), the text view inside the edit box's
-      // scroller.
-      GtkWidget* focusable = target;
-      if (target == record->browser) {
-        focusable = gtk::BrowserWebViewIfMade(record->browser);
-      } else if (GTK_IS_SCROLLED_WINDOW(target)) {
-        focusable = gtk_bin_get_child(GTK_BIN(target));
-      }
-      if (focusable && !gtk_widget_has_focus(focusable)) gtk_widget_grab_focus(focusable);
-    }
-  }
-  return FALSE;
-}
-
 void OnDestroy(GtkWidget* window, gpointer) { gtk::Windows().Destroyed(IdOf(window)); }
 
 // A press of the left button on a picture box or a label.
@@ -172,6 +155,9 @@ GtkWidget* MakeWindow(WindowRecord& record) {
   gtk_window_set_title(GTK_WINDOW(window), gtk::ToUtf8(design.title).c_str());
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_NORMAL);
+  // Announced as a dialog with its title; the window manager still gives it
+  // the decorations of a normal window.
+  if (design.dialog) atk_object_set_role(gtk_widget_get_accessible(window), ATK_ROLE_DIALOG);
   if (design.owned_by_invisible_owner && gtk::Owner()) {
     gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(gtk::Owner()));
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
@@ -201,7 +187,7 @@ GtkWidget* MakeWindow(WindowRecord& record) {
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
   gtk::AcceptSentKeys(window);
   gtk::IgnoreHeldEscape();
-  g_signal_connect(window, "focus-in-event", G_CALLBACK(OnFocusIn), nullptr);
+  gtk::KeepFocusOfWindow(window);
   g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), nullptr);
   return window;
 }
@@ -244,9 +230,15 @@ GtkWidget* MakeInside(GtkWidget* parent, const ControlDesign& design, int /*id*/
 
 // The name a control is read by is given by its kind's builder, which knows
 // where it goes (a label's are its words, a browser's go on its web view).
+// A pressable picture box can be pressed through its accessible too, and
+// holds its words as a button does (the badge's label is left out of the tree).
 void Describe(GtkWidget* control, const Text& /*name*/, AccessibleRole role) {
-  if (role == AccessibleRole::PushButton)
+  if (role != AccessibleRole::PushButton) return;
+  if (gtk::IsPictureBoxWidget(control)) {
+    gtk::MakePressable(control);
+  } else {
     atk_object_set_role(gtk_widget_get_accessible(control), ATK_ROLE_PUSH_BUTTON);
+  }
 }
 
 void ShowControl(GtkWidget* control, bool visible) {
@@ -284,6 +276,7 @@ const NativeWindowParts<WindowRecord> kNative = {
         },
     .destroy_control = gtk_widget_destroy,
     .describe_control = Describe,
+    .make_tab_stop = gtk::MakeTabStop,
     .set_control_visible = ShowControl,
     .set_control_text = SetControlWords,
 };
@@ -317,6 +310,9 @@ void SetWindowEnabled(WindowId window, bool enabled) {
   if (!record) return;
   record->enabled = enabled;
   gtk_widget_set_sensitive(record->client, enabled);
+  // Disabled, the window lost its focus widget; active again already, it
+  // gets no focus-in to give it back on.
+  if (enabled && gtk_window_is_active(GTK_WINDOW(record->window))) gtk::ReturnFocus(*record);
 }
 
 bool IsWindowEnabled(WindowId window) {

@@ -114,9 +114,10 @@ class MainWindowOnScreen(unittest.TestCase):
 class ScreenReaderNames(unittest.TestCase):
     """The tiles, the badge and the browser as a screen reader finds them."""
 
-    # Each tile by the words its picture shows; the badge's label is read too.
+    # Each tile by the words its picture shows; the badge once, its label
+    # being part of it.
     BUTTONS = [("九块九包邮购", 1), ("品牌折扣", 1), ("9.9元专区", 1), ("19.9专区", 1),
-               ("精品折扣", 1), ("商家报名", 1), ("有新版本", 2)]
+               ("精品折扣", 1), ("商家报名", 1), ("有新版本", 1)]
 
     def test_tiles_and_badge_are_named_buttons_and_the_browser_is_named(self):
         x = XSession()

@@ -67,7 +67,8 @@ class NoticeWindowOnScreen(unittest.TestCase):
     def test_the_notice_box_as_a_screen_reader_finds_it(self):
         tree = self.bus.tree(self.driver.pid, ready=lambda tree: find(tree, role="text"))
         self.assertIsNotNone(tree, "the driver is not on the accessibility bus")
-        box = find(find(tree, role="frame", name="有新版本啦……")[0], role="scroll pane")[0]
+        # Announced as a dialog with its title.
+        box = find(find(tree, role="dialog", name="有新版本啦……")[0], role="scroll pane")[0]
         text = find(box, role="text")[0]
         bars = {orientation: "showing" in bar["states"]
                 for bar in find(box, role="scroll bar")

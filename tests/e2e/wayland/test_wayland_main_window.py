@@ -79,6 +79,26 @@ class MainWindowOnWayland(unittest.TestCase):
         self.desktop.click(window, window_parts.close_box(frame))
         self.assert_ends_cleanly(program)
 
+    def test_tab_from_the_browser_then_enter_presses_the_first_tile(self):
+        program, window, parts = self.start()
+        client = window_parts.client_area(parts)
+        self.assertTrue(self.shop.wait_for_request("/"))
+        time.sleep(1)
+        # The keyboard comes with a click on the window's background; the
+        # focus stays in the browser, whose page has no links.
+        self.desktop.click(window, client, 3, 3)
+        time.sleep(0.5)
+        home_pages = self.shop.requests().count("/")
+        for key in ("Tab", "Return"):
+            self.desktop.weston.press_key(key)
+            time.sleep(1)  # the page's Tab goes through the web process
+        deadline = time.time() + 10
+        while time.time() < deadline and self.shop.requests().count("/") == home_pages:
+            time.sleep(0.2)
+        self.assertEqual(self.shop.requests().count("/"), home_pages + 1, "the first tile was not pressed")
+        program.kill()
+        self.assertEqual(terminal_faults(program.output), [])
+
     def test_a_tile_press_shows_its_page_with_the_indicator_over_the_browser(self):
         program, window, frame = self.start()
         client = window_parts.client_area(frame)
