@@ -23,11 +23,11 @@ def _free_display():
 
 
 class XSession:
-    def __init__(self, window_manager=True, depth=24):
+    def __init__(self, window_manager=True, depth=24, size=SCREEN):
         self.number = _free_display()
         self.display = f":{self.number}"
         self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x{depth}", "-nolisten", "tcp"],
+            ["Xvfb", self.display, "-screen", "0", f"{size[0]}x{size[1]}x{depth}", "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
         )

@@ -31,7 +31,9 @@ namespace platform::gtk {
 
 struct PlayedPicture {
   // An RGB24 image surface in the window's own pixels, copied to its top left
-  // corner: what the window shows at this point of the animation.
+  // corner: what the window shows at this point of the animation. Its size is
+  // the window's in those pixels (twice the box's design size at a window
+  // scale of 2), so that each copy covers the whole box.
   cairo_surface_t* picture = nullptr;
   int delay_ms = -1;  // -1: the animation stops at this picture
 };

@@ -1,6 +1,8 @@
 // Picture boxes: a still PNG decoded by our own libpng code, or a GIF whose
 // pictures gdk-pixbuf composes; drawn at natural size from the top left corner
 // and clipped at the box, the rest filled with the box's background colour.
+// At a window scale of 2 and more the picture comes from the 2x artwork
+// beside it, drawn at its design size with every pixel of the screen its own.
 #include <gdk/gdkx.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "platform/linux/object_data_keys.h"
 #include "platform/linux/pressable_accessible_atk.h"
 
+#include "platform/common/artwork_choice.h"
 #include "platform/common/png_image.h"
 #include "platform/linux/linux_internal.h"
 #include "platform/linux/text_convert_glib.h"
@@ -21,12 +24,14 @@ namespace platform::gtk {
 
 namespace {
 
-// The player's pictures have one pixel of the window for each of the box's.
-// Drawing them at the window's scale takes only this.
-constexpr int kPlayedScale = 1;
-
 struct PictureBox {
   Color background;
+  std::string image;  // the design's picture; empty for none
+  // The widget's scale factor the picture was chosen for, and how many of the
+  // window's pixels a design pixel of the picture read takes (1 when the 2x
+  // artwork was missing: the design's picture is then stretched).
+  int chosen_for_scale = 1;
+  int picture_scale = 1;
   cairo_surface_t* still = nullptr;
   // Until the box is first drawn: a box that is never shown costs nothing more.
   GdkPixbufAnimation* animation = nullptr;
@@ -48,15 +53,23 @@ struct PictureBox {
 
   std::size_t Shown() const { return player ? player->Shown() : shown; }
 
-  ~PictureBox() {
+  // Everything read and made from the picture; the player first, as it
+  // copies from what it was given.
+  void DropPictures() {
     player.reset();
     for (PlayedPicture& picture : played) cairo_surface_destroy(picture.picture);
+    played.clear();
     if (timer) g_source_remove(timer);
+    timer = 0;
     for (cairo_surface_t* surface : picture_surfaces) cairo_surface_destroy(surface);
+    picture_surfaces.clear();
     FreeAnimationPictures(pictures);
-    if (animation) g_object_unref(animation);
+    g_clear_object(&animation);
     if (still) cairo_surface_destroy(still);
+    still = nullptr;
   }
+
+  ~PictureBox() { DropPictures(); }
 };
 
 PictureBox* BoxOf(GtkWidget* widget) {
@@ -97,6 +110,39 @@ void PaintBox(cairo_t* cr, const Color& background, cairo_surface_t* picture) {
   if (!picture) return;
   cairo_set_source_surface(cr, picture, 0, 0);
   cairo_paint(cr);
+}
+
+// Reads `asset` as the box's picture, each of its pixels taking
+// `picture_scale` of the window's in each direction.
+bool ReadPicture(PictureBox* box, const std::string& asset, int picture_scale) {
+  const std::string path = AssetPath(asset.c_str());
+  if (EndsWith(path, ".gif")) {
+    box->animation = gdk_pixbuf_animation_new_from_file(path.c_str(), nullptr);
+    if (!box->animation) return false;
+  } else {
+    RgbaImage image;
+    if (!DecodePngFile(path, image)) return false;
+    box->still = SurfaceFromRgba(image);
+    cairo_surface_set_device_scale(box->still, picture_scale, picture_scale);
+  }
+  box->picture_scale = picture_scale;
+  return true;
+}
+
+// The picture for a window of `scale`: its 2x artwork from a scale of 2 up,
+// the design's own picture, stretched, when that is missing or broken.
+void ChoosePicture(PictureBox* box, int scale) {
+  box->chosen_for_scale = scale;
+  if (box->image.empty()) return;
+  const Artwork chosen = ArtworkFor(box->image, scale * 100);
+  if (ReadPicture(box, chosen.asset, chosen.drawn_scale)) return;
+  if (chosen.asset != box->image) {
+    g_printerr("tolvane: cannot read image %s, stretching %s\n",
+               AssetPath(chosen.asset.c_str()).c_str(), box->image.c_str());
+    if (ReadPicture(box, box->image, 1)) return;
+  }
+  // A missing or broken image leaves the box in its background colour.
+  g_printerr("tolvane: cannot read image %s\n", AssetPath(box->image.c_str()).c_str());
 }
 
 void ScheduleNextPicture(GtkWidget* widget, PictureBox* box);
@@ -155,8 +201,9 @@ void ScheduleNextPicture(GtkWidget* widget, PictureBox* box) {
   if (delay >= 0) box->timer = g_timeout_add(static_cast<guint>(delay), AdvancePicture, widget);
 }
 
-// The box with `picture` in it as an opaque image in the window's pixels, for
-// the player.
+// The box with `picture` in it as an opaque image in the window's pixels
+// (`scale` of them a design pixel each way), for the player: it covers the
+// whole box, as GTK's drawing does.
 cairo_surface_t* PlayedCopy(cairo_surface_t* picture, const Color& background, int width,
                             int height, int scale) {
   cairo_surface_t* copy =
@@ -171,20 +218,26 @@ cairo_surface_t* PlayedCopy(cairo_surface_t* picture, const Color& background, i
 void MakePictureSurfaces(GtkWidget* widget, PictureBox* box) {
   box->pictures = TakeAnimationPictures(box->animation);
   g_clear_object(&box->animation);
+  // A new choice of pictures goes on from where the old ones were.
+  if (box->shown >= box->pictures.size()) box->shown = 0;
   GdkWindow* window = gtk_widget_get_window(widget);
   const bool played = GDK_IS_X11_WINDOW(window) && box->pictures.size() > 1;
   const int box_width = gtk_widget_get_allocated_width(widget);
   const int box_height = gtk_widget_get_allocated_height(widget);
+  const int window_scale = gtk_widget_get_scale_factor(widget);
+  const int scale = box->picture_scale;
   for (AnimationPicture& picture : box->pictures) {
-    cairo_surface_t* image = gdk_cairo_surface_create_from_pixbuf(picture.picture, 1, nullptr);
+    cairo_surface_t* image = gdk_cairo_surface_create_from_pixbuf(picture.picture, scale, nullptr);
     g_clear_object(&picture.picture);  // the surfaces are all that is drawn
     if (played)
       box->played.push_back(
-          {PlayedCopy(image, box->background, box_width, box_height, kPlayedScale),
+          {PlayedCopy(image, box->background, box_width, box_height, window_scale),
            picture.delay_ms});
+    // In design pixels: the window's surfaces have its scale in them.
     cairo_surface_t* surface = gdk_window_create_similar_surface(
-        window, CAIRO_CONTENT_COLOR_ALPHA, cairo_image_surface_get_width(image),
-        cairo_image_surface_get_height(image));
+        window, CAIRO_CONTENT_COLOR_ALPHA,
+        (cairo_image_surface_get_width(image) + scale - 1) / scale,
+        (cairo_image_surface_get_height(image) + scale - 1) / scale);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_surface(cr, image, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -207,31 +260,43 @@ gboolean Draw(GtkWidget* widget, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
+// The window moved to a screen of another scale (or was first made on one
+// other than the scale guessed when the box was built): the picture is chosen
+// again, and drawn, played included, from the new one. A scale that changes
+// while the program runs cannot be brought about under Xvfb (GDK_SCALE is read
+// once); the choice itself is unit tested.
+void ChooseAgainAtNewScale(GtkWidget* widget, GParamSpec*, gpointer) {
+  PictureBox* box = BoxOf(widget);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  if (box->image.empty() || scale == box->chosen_for_scale) return;
+  const std::size_t shown = box->Shown();
+  box->DropPictures();
+  ChoosePicture(box, scale);
+  box->shown = shown;
+  gtk_widget_queue_draw(widget);
+}
+
 }  // namespace
 
 GtkWidget* CreatePictureBox(const ControlDesign& design) {
-  auto* box = new PictureBox{design.background};
-  if (design.image) {
-    const std::string path = AssetPath(design.image);
-    if (EndsWith(path, ".gif")) {
-      box->animation = gdk_pixbuf_animation_new_from_file(path.c_str(), nullptr);
-    } else {
-      RgbaImage image;
-      if (DecodePngFile(path, image)) box->still = SurfaceFromRgba(image);
-    }
-    // A missing or broken image leaves the box in its background colour.
-    if (!box->still && !box->animation) g_printerr("tolvane: cannot read image %s\n", path.c_str());
-  }
+  auto* box = new PictureBox{design.background, design.image ? design.image : ""};
 
   // A fixed with its own window: it can hold children (the badge's label) and
   // take presses, and draws itself.
   GtkWidget* widget = NewPictureBoxWidget();
+  // Not yet in a window: the scale of the display's first monitor.
+  ChoosePicture(box, gtk_widget_get_scale_factor(widget));
   gtk_widget_set_has_window(widget, TRUE);
   gtk_widget_set_app_paintable(widget, TRUE);
   gtk_widget_add_events(widget, GDK_BUTTON_PRESS_MASK);
   g_object_set_data_full(G_OBJECT(widget), kPictureBoxKey, box,
                          [](gpointer data) { delete static_cast<PictureBox*>(data); });
   g_signal_connect(widget, "draw", G_CALLBACK(Draw), nullptr);
+  g_signal_connect(widget, "notify::scale-factor", G_CALLBACK(ChooseAgainAtNewScale), nullptr);
+  g_signal_connect(widget, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     ChooseAgainAtNewScale(w, nullptr, nullptr);
+                   }),
+                   nullptr);
   if (!design.accessible_name.empty()) {
     atk_object_set_name(gtk_widget_get_accessible(widget), ToUtf8(design.accessible_name).c_str());
   }
