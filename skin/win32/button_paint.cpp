@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/win32/window_dpi_win32.h"
+
 namespace skin::win32 {
 
 namespace {
@@ -10,9 +12,13 @@ COLORREF Or(const std::optional<COLORREF>& colour, COLORREF otherwise) {
   return colour ? *colour : otherwise;
 }
 
-void Outline(HDC dc, RECT area, COLORREF colour) {
+// A line of the given width along the inside of the area.
+void Outline(HDC dc, RECT area, COLORREF colour, int width) {
   SetDCBrushColor(dc, colour);
-  FrameRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  for (int i = 0; i < width; ++i) {
+    FrameRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    InflateRect(&area, -1, -1);
+  }
 }
 
 std::wstring TextOf(HWND button) {
@@ -27,6 +33,9 @@ std::wstring TextOf(HWND button) {
 void PaintPushButton(HWND button, HDC dc, bool hot, const Resources& skin) {
   RECT area;
   GetClientRect(button, &area);
+  // The sizes below are in pixels at 96 DPI.
+  const int dpi = platform::win32::WindowDpi(button);
+  const auto at_dpi = [dpi](int pixels) { return platform::win32::ToDpi(pixels, dpi); };
   const LRESULT state = SendMessageW(button, BM_GETSTATE, 0, 0);
   const bool pressed = (state & BST_PUSHED) != 0;
   const bool enabled = IsWindowEnabled(button) != FALSE;
@@ -49,12 +58,9 @@ void PaintPushButton(HWND button, HDC dc, bool hot, const Resources& skin) {
   SetDCBrushColor(dc, fill);
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   const COLORREF border = Or(skin.button_border, GetSysColor(COLOR_BTNSHADOW));
-  Outline(dc, area, border);
-  if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-    RECT inner = area;
-    InflateRect(&inner, -1, -1);
-    Outline(dc, inner, border);
-  }
+  // The default button's border is twice as wide.
+  const bool default_button = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  Outline(dc, area, border, at_dpi(default_button ? 2 : 1));
 
   const std::wstring caption = TextOf(button);
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0));
@@ -63,8 +69,8 @@ void PaintPushButton(HWND button, HDC dc, bool hot, const Resources& skin) {
     const int previous_mode = SetBkMode(dc, TRANSPARENT);
     const COLORREF previous_colour = SetTextColor(dc, text);
     RECT text_area = area;
-    InflateRect(&text_area, -3, -3);
-    if (pressed) OffsetRect(&text_area, 1, 1);
+    InflateRect(&text_area, -at_dpi(3), -at_dpi(3));
+    if (pressed) OffsetRect(&text_area, at_dpi(1), at_dpi(1));
     UINT format = DT_CENTER | ((style & BS_MULTILINE) ? DT_WORDBREAK : DT_VCENTER | DT_SINGLELINE);
     if (ui_state & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text_area, format);
@@ -74,7 +80,7 @@ void PaintPushButton(HWND button, HDC dc, bool hot, const Resources& skin) {
 
   if (GetFocus() == button && !(ui_state & UISF_HIDEFOCUS)) {
     RECT focus = area;
-    InflateRect(&focus, -3, -3);
+    InflateRect(&focus, -at_dpi(3), -at_dpi(3));
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
     DrawFocusRect(dc, &focus);

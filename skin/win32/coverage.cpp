@@ -9,6 +9,7 @@
 
 #include "button_paint.h"
 #include "colour_messages.h"
+#include "platform/win32/window_dpi_win32.h"
 #include "undestroyed.h"
 
 namespace skin::win32 {
@@ -141,7 +142,7 @@ LRESULT PushButtonMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                              DWORD_PTR data) {
   auto& state = *reinterpret_cast<Covered*>(data);
-  const Resources& skin = Active();
+  Resources& skin = Active();
   switch (message) {
     case WM_CREATE: {
       // Controls that are never given a font get the skin's all the same.
@@ -150,9 +151,12 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       return result;
     }
     case WM_SETFONT:
-      if (reinterpret_cast<HFONT>(wparam) != skin.font.get())
+      // The skin's font at the control's DPI, which the program's window
+      // sends again, with its own font, when the DPI changes.
+      if (!skin.IsSkinFont(reinterpret_cast<HFONT>(wparam)))
         state.own_font = reinterpret_cast<HFONT>(wparam);
-      if (skin.font) wparam = reinterpret_cast<WPARAM>(skin.font.get());
+      if (skin.font)
+        wparam = reinterpret_cast<WPARAM>(skin.FontAt(platform::win32::WindowDpi(hwnd)));
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, ControlProc, kSubclassId);

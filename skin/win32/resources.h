@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include <map>
 #include <optional>
 
 #include "common/skin.h"
@@ -26,7 +27,16 @@ struct Resources {
   OwnedBrush window_brush;
   OwnedBrush edit_brush;
   OwnedBrush dialog_brush;
-  OwnedFont font;
+  OwnedFont font;  // at the screen's DPI
+  // The font's shape at a DPI, and the font made from it for the DPI of a
+  // window on another screen, at the first asking.
+  LOGFONTW font_shape{};
+  int font_shape_dpi = 96;
+  std::map<int, OwnedFont> fonts_at_dpi;
+
+  // The skin's font for a window at a DPI; none where the skin has none.
+  HFONT FontAt(int dpi);
+  bool IsSkinFont(HFONT candidate) const;
 
   // Push buttons are painted by the skin only when it gives them a colour;
   // a skin of fonts alone leaves them to the system.

@@ -39,13 +39,13 @@ CJK_FACE = "Noto Sans CJK SC"
 WINDOWS_CJK_FACES = ["SimSun", "NSimSun", "SimHei", "Microsoft YaHei"]
 
 
-def _registry_file():
+def _registry_file(screen):
     lines = ["REGEDIT4", "",
              # Every window inside one desktop window that Wine draws itself,
              # frames and title bars included, the size of the X screen.
              r"[HKEY_CURRENT_USER\Software\Wine\Explorer]", '"Desktop"="Default"', "",
              r"[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]",
-             f'"Default"="{SCREEN[0]}x{SCREEN[1]}"', "",
+             f'"Default"="{screen[0]}x{screen[1]}"', "",
              r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]"]
     lines += [f'"{face}"="{CJK_FACE}"' for face in WINDOWS_CJK_FACES]
     return "\r\n".join(lines) + "\r\n"
@@ -59,13 +59,16 @@ def _locale_available(name):
 
 class WineSession:
     def __init__(self, locale=CHINESE_LOCALE, prefix=PREFIX, loader=LOADER, arch=WINEARCH, bin_dir=BIN,
-                 env=None):
+                 env=None, dpi=None, screen=SCREEN):
+        """dpi: the screen's DPI that Windows programs see (96 where not
+        given); screen: the X screen's size, which Wine's desktop takes."""
         if not _locale_available(locale):
             raise RuntimeError(f"the locale {locale} is not generated: run scripts/setup-windows-deps.sh")
         # A prefix for each locale: Wine records the locale's settings in it.
         self.prefix = prefix if locale == CHINESE_LOCALE else f"{prefix}-{locale.split('.')[0].lower()}"
         self.loader, self.bin = loader, bin_dir
-        self.x = XSession(window_manager=False)
+        self.dpi, self.screen = dpi, screen
+        self.x = XSession(window_manager=False, size=screen)
         self.env = dict(self.x.env, WINEPREFIX=self.prefix, WINEARCH=arch, WINEDEBUG="-all",
                         LC_ALL=locale, LANG=locale, **(env or {}))
         try:
@@ -81,13 +84,19 @@ class WineSession:
         subprocess.run([self.loader, "wineboot", "-i"], env=boot_env, timeout=240, check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with tempfile.NamedTemporaryFile("w", suffix=".reg", delete=False, encoding="ascii") as reg:
-            reg.write(_registry_file())
+            reg.write(_registry_file(self.screen))
         try:
             subprocess.run([self.loader, "regedit", "/S", reg.name], env=boot_env, timeout=120, check=True,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
         finally:
             os.unlink(reg.name)
+        if self.dpi:
+            # What Wine's user32 and GDI read the screen's DPI from.
+            subprocess.run([self.loader, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                            "/t", "REG_DWORD", "/d", str(self.dpi), "/f"], env=boot_env, timeout=120,
+                           check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
         # Debian keeps Wine's own fonts (Marlett draws the caption buttons)
         # where this Wine does not look: they go into the prefix.
         fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")

@@ -1,7 +1,8 @@
 // probe: reads and drives the windows of a running program from outside, for
 // the tests under Wine. It prints one JSON object a line, in UTF-8.
 //
-//   probe metrics                       screen size, frame of our window style, system colours
+//   probe metrics                       screen size and DPI, non-client area of our window
+//                                       style, system colours
 //   probe windows (--title T | --class C) [--wait MS]
 //                                       each matching top-level window (with its owner) and
 //                                       every window in it (an edit box's text, whether an
@@ -16,6 +17,10 @@
 //                                       WM_NULL as the desktop sends it to find hung windows:
 //                                       whether each window answered, and in how many ms
 //   probe cwd (--title T | --class C)   the current directory of the window's process
+//   probe dpi-changed (--title T | --class C) DPI
+//                                       WM_DPICHANGED as Windows sends it when the window moves
+//                                       to a screen of that DPI: its size scaled from the
+//                                       screen's DPI, its top left corner kept
 //   probe key (--title T | --class C) [NAME...]
 //                                       the window brought to the front, then real key strokes
 //                                       (tab, shift+tab, enter, space), each taken in turn; then
@@ -237,20 +242,24 @@ int Windows(const Query& query, DWORD wait_ms) {
 
 int Metrics() {
   const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  RECT decorations{0, 0, 0, 0};
+  AdjustWindowRectEx(&decorations, style, FALSE, 0);
   RECT raised{0, 0, 0, 0};
   AdjustWindowRectEx(&raised, WS_CHILD, FALSE, WS_EX_DLGMODALFRAME);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
   char line[512];
   std::snprintf(line, sizeof line,
-                "{\"kind\": \"metrics\", \"screen\": [%d, %d], "
+                "{\"kind\": \"metrics\", \"screen\": [%d, %d], \"dpi\": %d, "
                 "\"frame\": {\"left\": %ld, \"top\": %ld, \"right\": %ld, \"bottom\": %ld}, "
                 "\"raised_frame\": {\"left\": %ld, \"top\": %ld, \"right\": %ld, \"bottom\": %ld}, "
                 "\"button_face\": [%d, %d, %d]}",
-                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), -frame.left,
-                -frame.top, frame.right, frame.bottom, -raised.left, -raised.top, raised.right,
-                raised.bottom, GetRValue(face), GetGValue(face), GetBValue(face));
+                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), dpi,
+                -decorations.left, -decorations.top, decorations.right, decorations.bottom,
+                -raised.left, -raised.top, raised.right, raised.bottom, GetRValue(face),
+                GetGValue(face), GetBValue(face));
   Emit(line);
   return 0;
 }
@@ -423,6 +432,35 @@ int HungTest(const Query& query, DWORD within_ms) {
 
 // The process's current directory, read from its process parameters. The
 // probe and the program must be of the same bitness.
+// The suggested rectangle lives in the window's process, as Windows puts it
+// there: a pointer into the probe would mean nothing to the program.
+int DpiChanged(const Query& query, int dpi) {
+  const std::vector<HWND> found = TopLevels(query);
+  if (found.empty() || dpi <= 0) return 1;
+  HWND window = found.front();
+  RECT suggested;
+  GetWindowRect(window, &suggested);
+  HDC screen = GetDC(nullptr);
+  const int screen_dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  suggested.right = suggested.left + MulDiv(suggested.right - suggested.left, dpi, screen_dpi);
+  suggested.bottom = suggested.top + MulDiv(suggested.bottom - suggested.top, dpi, screen_dpi);
+  DWORD process_id = 0;
+  GetWindowThreadProcessId(window, &process_id);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process_id);
+  if (!process) return 1;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT, PAGE_READWRITE);
+  DWORD_PTR answer = 0;
+  const bool sent =
+      remote && WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr) &&
+      SendMessageTimeoutW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                          reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 10000, &answer);
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  Emit(std::string("{\"kind\": \"dpi-changed\", \"sent\": ") + (sent ? "true" : "false") + "}");
+  return sent ? 0 : 1;
+}
+
 int CurrentDirectory(const Query& query) {
   const std::vector<HWND> found = TopLevels(query);
   if (found.empty()) return 1;
@@ -676,7 +714,12 @@ int Front(DWORD ms) {
 
 }  // namespace
 
+// Places and sizes in the screen's own pixels, as a program that scales
+// itself sees them: Windows would give an unaware probe the 96-DPI view.
+void ReadInScreenPixels() { SetProcessDPIAware(); }
+
 int main() {
+  ReadInScreenPixels();
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::wstring> args(arguments + 1, arguments + count);
@@ -710,6 +753,8 @@ int main() {
   if (command == L"hung-test" && has_query && rest.size() == 1)
     return HungTest(query, static_cast<DWORD>(std::wcstoul(rest[0].c_str(), nullptr, 10)));
   if (command == L"cwd" && has_query) return CurrentDirectory(query);
+  if (command == L"dpi-changed" && has_query && rest.size() == 1)
+    return DpiChanged(query, std::stoi(rest[0]));
   if (command == L"key" && has_query) return Keys(query, rest);
   if (command == L"front" && rest.size() == 1)
     return Front(static_cast<DWORD>(std::wcstoul(rest[0].c_str(), nullptr, 10)));

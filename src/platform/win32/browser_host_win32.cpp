@@ -170,6 +170,7 @@ ComRef<IOleInPlaceObject> InPlaceObject(const Host& host) {
 
 bool HostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Host* host,
                  LRESULT* result) {
+  if (TakeRaisedBorderMessage(hwnd, message, wparam, lparam, result)) return true;
   switch (message) {
     case WM_SETFOCUS:
       if (HWND inner = BrowserFocusWindow(hwnd)) SetFocus(inner);
@@ -269,10 +270,11 @@ HWND CreateBrowserHost(HWND parent, const ControlDesign& design, int id) {
       kChildStyle | WS_CLIPCHILDREN | WS_TABSTOP | (design.visible ? WS_VISIBLE : 0);
   const DWORD ex_style = design.raised_border ? WS_EX_DLGMODALFRAME : 0;
   // The window text is the name a screen reader reads; the host never draws it.
-  HWND hwnd =
-      CreateWindowExW(ex_style, kHostClass, ToWide(design.accessible_name).c_str(), style,
-                      design.left, design.top, design.width, design.height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+  const RECT place = ControlPlace(design, WindowDpi(parent));
+  HWND hwnd = CreateWindowExW(
+      ex_style, kHostClass, ToWide(design.accessible_name).c_str(), style, place.left, place.top,
+      place.right - place.left, place.bottom - place.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (!hwnd) return nullptr;
   Host* host = GiveRecord(hwnd, std::make_unique<Host>());
   // Without the control the window still works: the host stays empty and

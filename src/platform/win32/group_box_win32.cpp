@@ -58,12 +58,14 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 HWND CreateGroupBox(HWND parent, const ControlDesign& design, int id) {
   const DWORD style =
       kChildStyle | WS_CLIPCHILDREN | BS_GROUPBOX | (design.visible ? WS_VISIBLE : 0);
-  HWND hwnd =
-      CreateWindowExW(WS_EX_CONTROLPARENT, L"BUTTON", ToWide(design.text).c_str(), style,
-                      design.left, design.top, design.width, design.height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+  const int dpi = WindowDpi(parent);
+  const RECT place = ControlPlace(design, dpi);
+  HWND hwnd = CreateWindowExW(
+      WS_EX_CONTROLPARENT, L"BUTTON", ToWide(design.text).c_str(), style, place.left, place.top,
+      place.right - place.left, place.bottom - place.top, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (!hwnd) return nullptr;
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultGuiFont()), FALSE);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFontAt(dpi)), FALSE);
   // The design lives as long as the window's record, which outlives the box.
   SetWindowSubclass(hwnd, GroupBoxProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&design));
   return hwnd;

@@ -16,9 +16,11 @@ namespace {
 constexpr wchar_t kLabelClass[] = L"TolvaneTransparentLabel";
 
 struct Label {
+  const ControlDesign* design = nullptr;  // lives as long as the window's record
   std::wstring text;
   COLORREF color = 0;
   OwnedFont font;  // none: the GUI font
+  int dpi = kDesignDpi;
 };
 
 // Chinese faces of Windows and of Linux machines running Wine, for a design
@@ -64,7 +66,7 @@ void Paint(HWND hwnd, HDC dc, const Label& label) {
   const int mode = SetBkMode(dc, TRANSPARENT);
   const COLORREF color = SetTextColor(dc, label.color);
   {
-    const Selection font(dc, label.font ? label.font.get() : DefaultGuiFont());
+    const Selection font(dc, label.font ? label.font.get() : GuiFontAt(label.dpi));
     DrawTextW(dc, label.text.c_str(), static_cast<int>(label.text.size()), &area,
               DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
   }
@@ -72,11 +74,29 @@ void Paint(HWND hwnd, HDC dc, const Label& label) {
   SetBkMode(dc, mode);
 }
 
+// The design's font at a DPI; none where the design names none.
+OwnedFont MakeFont(const ControlDesign& design, int dpi) {
+  if (design.font.face.empty() && design.font.height <= 0) return OwnedFont();
+  // Where the face is not installed, a Chinese face that is takes its place:
+  // the system's own matching for the default character set may pick one
+  // without Chinese letters.
+  return OwnedFont(CreateFontW(-ToDpi(design.font.height, dpi), 0, 0, 0, design.font.weight, FALSE,
+                               FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                               InstalledFace(ToWide(design.font.face)).c_str()));
+}
+
 bool LabelMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Label* label,
                   LRESULT* result) {
   if (TakePressableMouse(hwnd, message, wparam, lparam, result)) return true;
   if (message == WM_ERASEBKGND) {
     *result = 1;  // the parent's picture is the background
+    return true;
+  }
+  if (message == kControlDpiChangedMessage && label) {
+    label->dpi = static_cast<int>(wparam);
+    label->font = MakeFont(*label->design, label->dpi);
+    *result = 0;
     return true;
   }
   if (message != WM_PAINT) return false;
@@ -91,21 +111,16 @@ bool LabelMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, Label* 
 HWND CreateTransparentLabel(HWND parent, const ControlDesign& design, int id) {
   if (!RegisterControlClass(kLabelClass, ControlProc<Label, LabelMessage>)) return nullptr;
   auto label = std::make_unique<Label>();
+  label->design = &design;
   label->text = ToWide(design.text);
   label->color = ToColorRef(design.text_color);
-  if (!design.font.face.empty() || design.font.height > 0) {
-    // Where the face is not installed, a Chinese face that is takes its place:
-    // the system's own matching for the default character set may pick one
-    // without Chinese letters.
-    label->font.Reset(CreateFontW(-design.font.height, 0, 0, 0, design.font.weight, FALSE, FALSE,
-                                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                  InstalledFace(ToWide(design.font.face)).c_str()));
-  }
+  label->dpi = WindowDpi(parent);
+  label->font = MakeFont(design, label->dpi);
+  const RECT place = ControlPlace(design, label->dpi);
   const DWORD style = kChildStyle | (design.visible ? WS_VISIBLE : 0);
   HWND hwnd =
-      CreateWindowExW(0, kLabelClass, label->text.c_str(), style, design.left, design.top,
-                      design.width, design.height, parent,
+      CreateWindowExW(0, kLabelClass, label->text.c_str(), style, place.left, place.top,
+                      place.right - place.left, place.bottom - place.top, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (!hwnd) return nullptr;
   GiveRecord(hwnd, std::move(label));

@@ -17,6 +17,7 @@
 #include "platform/design.h"
 #include "platform/ui.h"
 #include "platform/win32/owned_win32.h"
+#include "platform/win32/window_dpi_win32.h"
 
 namespace platform::win32 {
 
@@ -97,6 +98,23 @@ COLORREF ToColorRef(const Color& color);
 // with its window.
 HBRUSH ControlBrush(WindowRecord& record, const ControlDesign& control);
 HFONT DefaultGuiFont();
+
+// A control's place in its parent at a DPI.
+RECT ControlPlace(const ControlDesign& design, int dpi);
+// The design's client area at a DPI.
+SIZE ClientSizeAt(const WindowDesign& design, int dpi);
+// The outer size of a window of the style around a client area at a DPI, as
+// the system reports its decorations there.
+SIZE OuterSizeAround(SIZE client, DWORD style, int dpi);
+// The window resized so that its client area has the size: the decorations
+// the system draws may differ from those it reports (Wine's caption follows
+// the caption font, its report does not).
+void FitClientArea(HWND window, SIZE client);
+// The GUI font (edit box, buttons) made for a DPI.
+HFONT GuiFontAt(int dpi);
+// Sent by a window to each of its controls when its DPI changes (WPARAM: the
+// new DPI): the control remakes what it drew for the old one.
+inline constexpr UINT kControlDpiChangedMessage = WM_APP + 20;
 // Children keep out of each other's way when they overlap.
 inline constexpr DWORD kChildStyle = WS_CHILD | WS_CLIPSIBLINGS;
 
@@ -138,6 +156,11 @@ bool TakeTabStopMessage(HWND control, UINT message, WPARAM wparam, LPARAM lparam
 // Over what the control has painted: the focus rectangle while it has the
 // focus, unless the window's keyboard cues hide it.
 void DrawFocusIfShown(HWND control, HDC dc);
+
+// The browser box's raised border (WS_EX_DLGMODALFRAME), at a DPI other
+// than 96 reserved and painted by the box itself at that DPI's widths. True
+// for a message it took (WM_NCCALCSIZE, WM_NCPAINT).
+bool TakeRaisedBorderMessage(HWND box, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 
 // The browser's in-place window, which takes the focus meant for the browser.
 HWND BrowserFocusWindow(HWND host);

@@ -75,6 +75,34 @@ void PassFocus(WindowRecord& record) {
   if (CanTakeFocus(target)) SetFocus(target);
 }
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// Every control at its place and with its fonts and pictures for the DPI.
+void LayOutControls(WindowRecord& record, int dpi) {
+  for (const ControlDesign& control : record.design.controls) {
+    HWND handle = win32::Windows().FindControl(record.id, control.name);
+    if (!handle) continue;
+    const RECT place = win32::ControlPlace(control, dpi);
+    SetWindowPos(handle, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    switch (control.kind) {
+      case ControlKind::EditBox:
+      case ControlKind::PushButton:
+      case ControlKind::GroupBox:
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(win32::GuiFontAt(dpi)), TRUE);
+        break;
+      case ControlKind::PictureBox:
+      case ControlKind::TransparentLabel:
+        SendMessageW(handle, win32::kControlDpiChangedMessage, static_cast<WPARAM>(dpi), 0);
+        break;
+      case ControlKind::WebBrowser:
+        break;  // the page follows its box's size
+    }
+  }
+}
+
 // The window's control (or the browser's own window) that has the focus.
 HWND FocusedChild(HWND window) {
   HWND focus = GetFocus();
@@ -99,6 +127,18 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     case WM_CLOSE:
       win32::CloseByUser(IdOf(hwnd));
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a screen of another scale, or the scale changed: the size
+      // Windows suggests keeps the window where the user left it.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      if (WindowRecord* record = win32::Windows().Find(IdOf(hwnd)))
+        LayOutControls(*record, HIWORD(wparam));
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return 0;
+    }
     case WM_SETFOCUS:
       if (WindowRecord* record = win32::Windows().Find(IdOf(hwnd))) PassFocus(*record);
       return 0;
@@ -171,8 +211,9 @@ bool RegisterWindowClass() {
   return registered;
 }
 
-// Centred on the whole screen by the outer size; the client area is what the
-// non-client area of these styles leaves of it (AdjustWindowRectEx).
+// Centred on the whole screen. At 96 DPI the design's outer size as it is;
+// at any other, the design's client area scaled, with the decorations of
+// these styles at that DPI around it.
 HWND MakeWindow(WindowRecord& record) {
   if (!RegisterWindowClass()) return nullptr;
   const WindowDesign& design = record.design;
@@ -180,13 +221,23 @@ HWND MakeWindow(WindowRecord& record) {
   record.dialog_keys = std::any_of(
       design.controls.begin(), design.controls.end(),
       [](const ControlDesign& control) { return control.kind == ControlKind::PushButton; });
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - design.outer_width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - design.outer_height) / 2;
+  // The window's screen is not known before it is made: the main screen's
+  // DPI first, the window's own once it exists.
+  const int screen_dpi = win32::WindowDpi(nullptr);
+  const SIZE outer = screen_dpi == win32::kDesignDpi
+                         ? SIZE{design.outer_width, design.outer_height}
+                         : win32::OuterSizeAround(win32::ClientSizeAt(design, screen_dpi),
+                                                  kWindowStyle, screen_dpi);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
   HWND owner = design.owned_by_invisible_owner ? win32::Owner() : nullptr;
-  return CreateWindowExW(0, kWindowClass, win32::ToWide(design.title).c_str(), kWindowStyle, left,
-                         top, design.outer_width, design.outer_height, owner, nullptr,
-                         win32::Instance(),
-                         reinterpret_cast<void*>(static_cast<INT_PTR>(record.id)));
+  HWND window = CreateWindowExW(0, kWindowClass, win32::ToWide(design.title).c_str(), kWindowStyle,
+                                left, top, outer.cx, outer.cy, owner, nullptr, win32::Instance(),
+                                reinterpret_cast<void*>(static_cast<INT_PTR>(record.id)));
+  if (!window) return nullptr;
+  const int dpi = win32::WindowDpi(window);
+  if (dpi != win32::kDesignDpi) win32::FitClientArea(window, win32::ClientSizeAt(design, dpi));
+  return window;
 }
 
 void RaiseControl(HWND control) {

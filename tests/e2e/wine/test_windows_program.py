@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import time
 import unittest
+from xml.etree import ElementTree
 
 from tests.e2e.wine import product
 from tests.harness.display import close_to
@@ -20,6 +21,17 @@ from tests.harness.wine import BIN, MAIN_CLASS, PRODUCT, TITLE, WineSession, wai
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
 WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_TABSTOP = 0x00020000, 0x00010000, 0x00010000
 BS_GROUPBOX, WS_EX_DLGMODALFRAME = 0x7, 0x1
+
+DPI_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+DPI_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
+COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
+SUPPORTED_SYSTEMS = {
+    "Vista": "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
+    "7": "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+    "8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+    "8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+    "10 and 11": "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+}
 
 REPO_BUILD = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..", "build"))
 BADGE_BLUE = (0, 136, 255)
@@ -336,17 +348,35 @@ class TheExecutable(unittest.TestCase):
                 self.assertEqual(version[key], wanted)
 
     def test_icon_manifest_and_images_inside(self):
-        lines, code = session.probe("resources", PRODUCT)
-        self.assertEqual(code, 0)
-        resources = lines[0]
-        sizes = {icon[0] for icon in resources["icons"]}
-        self.assertEqual(sizes, {16, 32, 48, 128, 256})
-        self.assertRegex(resources["manifest"], r'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
-        pictures = ["tile_home.png", "tile_brand.png", "tile_nine.png", "tile_nineteen.png",
-                    "tile_jingpin.png", "tile_business.png", "loading.gif"]
-        # Each picture beside its 2x one, name@2x.png.
-        doubles = [name.replace(".", "@2x.") for name in pictures]
-        self.assertEqual(set(resources["rcdata"]), {name.upper() for name in pictures + doubles})
+        # The product, and the x86_64 build of the same sources where the
+        # tests run that one.
+        for program in sorted({PRODUCT, os.path.join(BIN, "tolvane.exe")}):
+            with self.subTest(program=program):
+                lines, code = session.probe("resources", program)
+                self.assertEqual(code, 0)
+                resources = lines[0]
+                sizes = {icon[0] for icon in resources["icons"]}
+                self.assertEqual(sizes, {16, 32, 48, 128, 256})
+                self.assertRegex(resources["manifest"],
+                                 r'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
+                self.assert_dpi_aware_on_every_system(resources["manifest"])
+                pictures = ["tile_home.png", "tile_brand.png", "tile_nine.png", "tile_nineteen.png",
+                            "tile_jingpin.png", "tile_business.png", "loading.gif"]
+                # Each picture beside its 2x one, name@2x.png.
+                doubles = [name.replace(".", "@2x.") for name in pictures]
+                self.assertEqual(set(resources["rcdata"]), {name.upper() for name in pictures + doubles})
+
+    def assert_dpi_aware_on_every_system(self, manifest):
+        """Per-monitor aware (version 2 where there is one), so that Windows
+        never stretches the windows, and tested on Vista to Windows 11."""
+        root = ElementTree.fromstring(manifest.encode("utf-8"))
+        settings = "{urn:schemas-microsoft-com:asm.v3}"
+        aware = root.findall(f".//{settings}windowsSettings/{{{DPI_2005}}}dpiAware")
+        awareness = root.findall(f".//{settings}windowsSettings/{{{DPI_2016}}}dpiAwareness")
+        self.assertEqual([element.text for element in aware], ["true/pm"])
+        self.assertEqual([element.text for element in awareness], ["PerMonitorV2, PerMonitor"])
+        systems = {element.get("Id").lower() for element in root.iter(f"{{{COMPATIBILITY}}}supportedOS")}
+        self.assertEqual(systems, set(SUPPORTED_SYSTEMS.values()))
 
 
 if __name__ == "__main__":
