@@ -5,6 +5,7 @@
 #include <gtk/gtk-a11y.h>
 
 #include "platform/linux/linux_internal.h"
+#include "platform/linux/subtype_gobject.h"
 #include "platform/linux/webkit_library_gmodule.h"
 
 namespace platform::gtk {
@@ -23,14 +24,6 @@ AtkStateSet* RefStateSet(AtkObject* accessible) {
   AtkStateSet* states = container_ref_state_set(accessible);
   if (states && Loading(accessible)) atk_state_set_add_state(states, ATK_STATE_BUSY);
   return states;
-}
-
-// Subtypes made at run time of GTK's own types, the sizes theirs.
-GType Subtype(GType parent, const char* name, GClassInitFunc class_init) {
-  GTypeQuery query;
-  g_type_query(parent, &query);
-  return g_type_register_static_simple(parent, name, query.class_size, class_init,
-                                       query.instance_size, nullptr, GTypeFlags(0));
 }
 
 GType BrowserBoxAccessibleType() {

@@ -6,6 +6,7 @@
 
 #include "platform/linux/linux_internal.h"
 #include "platform/linux/object_data_keys.h"
+#include "platform/linux/subtype_gobject.h"
 
 namespace platform::gtk {
 
@@ -67,14 +68,6 @@ void InitAccessibleClass(gpointer klass, gpointer) {
   container_ref_child = atk->ref_child;
   atk->get_n_children = ChildCount;
   atk->ref_child = RefChild;
-}
-
-// Subtypes made at run time of GTK's own types, the sizes theirs.
-GType Subtype(GType parent, const char* name, GClassInitFunc class_init) {
-  GTypeQuery query;
-  g_type_query(parent, &query);
-  return g_type_register_static_simple(parent, name, query.class_size, class_init,
-                                       query.instance_size, nullptr, GTypeFlags(0));
 }
 
 GType PictureBoxAccessibleType() {

@@ -14,6 +14,7 @@ import unittest
 
 from tests.harness.class_resources import for_the_class
 from tests.harness.display import Picture, XSession
+from tests.harness.processes import thread_names
 from tests.harness.program import REPO, Program, program_copy
 from tests.harness.shop import Shop
 from tests.harness.xlib import Screen
@@ -198,17 +199,6 @@ class HighDpiOnX(unittest.TestCase):
         for case, check, *arguments in self.CASES:
             with self.subTest(case):
                 check(self, *arguments)
-
-
-def thread_names(pid):
-    names = []
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/comm") as f:
-                names.append(f.read().strip())
-        except OSError:
-            pass  # gone meanwhile
-    return names
 
 
 if __name__ == "__main__":

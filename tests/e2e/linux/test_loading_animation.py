@@ -12,7 +12,7 @@ import time
 import unittest
 
 from tests.harness.display import XSession, close_to
-from tests.harness.processes import name, tree
+from tests.harness.processes import name, thread_names, tree
 from tests.harness.program import BUILD
 from tests.harness.xlib import Screen
 
@@ -58,17 +58,6 @@ def wait_until(condition, deadline):
             return False
         time.sleep(0.1)
     return True
-
-
-def thread_names(pid):
-    names = []
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/comm") as f:
-                names.append(f.read().strip())
-        except OSError:
-            pass  # gone meanwhile
-    return names
 
 
 def box_and_ring(shot, left, top):

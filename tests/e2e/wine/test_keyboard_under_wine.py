@@ -11,9 +11,9 @@ import time
 import unittest
 
 from tests.e2e.wine import product
-from tests.e2e.wine.product import MESSAGE_TITLE, NOTICE, NOTICE_TITLE, TemporaryHome
+from tests.e2e.wine.product import MESSAGE_TITLE, NOTICE, NOTICE_TITLE
 from tests.harness.shop import Shop
-from tests.harness.wine import BIN, MAIN_CLASS, WineSession, wait_for
+from tests.harness.wine import BIN, MAIN_CLASS, wait_for
 
 ROLE_DIALOG, ROLE_PUSHBUTTON = 0x12, 0x2B
 STATE_FOCUSED, STATE_BUSY, STATE_INVISIBLE, STATE_FOCUSABLE = 0x4, 0x800, 0x8000, 0x100000
@@ -79,19 +79,11 @@ NOTICE_STEPS = [
 
 def setUpModule():
     global session, home
-    home = TemporaryHome("tolvane-wine-home-")
-    try:
-        session = WineSession()
-    except BaseException:
-        home.restore()
-        raise
+    home, session = product.open_session("tolvane-wine-home-")
 
 
 def tearDownModule():
-    try:
-        session.close()
-    finally:
-        home.restore()
+    product.close_session(home, session)
 
 
 class Steps:
