@@ -3,7 +3,8 @@
 // activation needs: a client site, an in-place site and the IOleInPlaceFrame
 // the control asks for. Every reference to the control is a ComRef, and each
 // call into it that may re-enter (and destroy the box meanwhile) is made on
-// a copy held on the stack for the call.
+// a copy held on the stack for the call. The control's notifications wake a
+// wait for its ready state (browser_notifications_win32.h).
 
 #include <cwchar>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/common/browser_address.h"
 #include "platform/ui.h"
 #include "platform/win32/accessible_win32.h"
+#include "platform/win32/browser_notifications_win32.h"
 #include "platform/win32/control_window_win32.h"
 #include "platform/win32/owned_win32.h"
 #include "platform/win32/win32_internal.h"
@@ -134,11 +136,17 @@ class Site final : public IOleClientSite, public IOleInPlaceSite, public IOleInP
   ComRef<IOleInPlaceActiveObject> active_;
 };
 
+// Boxes whose control offers none of the notifications: while one is open,
+// the wait for a page looks at the ready state now and then instead.
+int unheard_boxes = 0;
+
 // The browser box's record.
 struct Host {
   ComRef<Site> site;
   ComRef<IOleObject> object;
   ComRef<IWebBrowser2> browser;
+  BrowserNotifications notifications;
+  bool unheard = false;  // counted in unheard_boxes
   // From a navigation until the control no longer reads as loading: a screen
   // reader hears the box as busy meanwhile.
   bool loading = false;
@@ -149,6 +157,10 @@ struct Host {
   // reference goes. Each reference is taken off the record first, so that
   // what the control sends meanwhile finds none.
   void Close() {
+    // First, while the control is still whole; the wait that may be on it
+    // wakes and finds no browser.
+    notifications.Disconnect();
+    if (std::exchange(unheard, false)) --unheard_boxes;
     browser.Reset();
     if (const ComRef<IOleObject> closing = std::exchange(object, {})) {
       closing->Close(OLECLOSE_NOSAVE);
@@ -236,6 +248,10 @@ bool Embed(HWND hwnd, Host& host, const BrowserSettings& settings) {
   host.browser = object.Query<IWebBrowser2>(IID_IWebBrowser2);
   if (!host.browser) return false;
   Configure(host.browser.get(), settings);
+  if (!host.notifications.Connect(host.browser.get())) {
+    host.unheard = true;
+    ++unheard_boxes;
+  }
   return true;
 }
 
@@ -350,8 +366,10 @@ ReadyState BrowserReadyState(WindowId window, const char* control) {
   }
 }
 
-// The control's ready state is read over COM, and nothing promises a message
-// on this thread at the moment it changes: the wait keeps looking now and then.
-bool ReadyStateChangesComeAsEvents() { return false; }
+// The control's ready state is read over COM; each change is followed by one
+// of the notifications that post a wake to this thread, and a closed box
+// posts one too. A control that offers no notifications gets the wait with a
+// limit.
+bool ReadyStateChangesComeAsEvents() { return win32::unheard_boxes == 0; }
 
 }  // namespace platform

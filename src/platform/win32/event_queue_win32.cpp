@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "platform/event_queue.h"
+#include "platform/start_trace.h"
+#include "platform/win32/browser_notifications_win32.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform {
@@ -27,6 +29,30 @@ bool PreTranslate(MSG& message) {
   if (BrowserTranslateAccelerator(message)) return true;
   return record->dialog_keys && IsDialogMessageW(record->window, &message);
 }
+
+namespace {
+
+// What ended a wait, written to the start trace: "wake timer" (the loading
+// indicator's animation is the only timer while a page loads), "wake
+// browser" (a notification of the control), "wake timeout" or "wake message"
+// (anything else). Peeking handles the messages sent to the thread, as the
+// dispatch right after the wait would.
+void TraceWake(DWORD woke) {
+  MSG head;
+  if (woke == WAIT_TIMEOUT) {
+    TraceStart("wake timeout");
+  } else if (!PeekMessageW(&head, nullptr, 0, 0, PM_NOREMOVE)) {
+    TraceStart("wake message");
+  } else if (head.message == WM_TIMER) {
+    TraceStart("wake timer");
+  } else if (head.message == kBrowserWakeMessage) {
+    TraceStart("wake browser");
+  } else {
+    TraceStart("wake message");
+  }
+}
+
+}  // namespace
 
 void Deliver(MSG& message) {
   if (message.hwnd == nullptr && message.message == kRunTaskMessage) {
@@ -58,9 +84,10 @@ void DispatchNextEvent() {
 }
 
 void WaitForNextEvent(int timeout_ms) {
-  MsgWaitForMultipleObjectsEx(0, nullptr,
-                              timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms),
-                              QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  const DWORD woke = MsgWaitForMultipleObjectsEx(
+      0, nullptr, timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms), QS_ALLINPUT,
+      MWMO_INPUTAVAILABLE);
+  if (StartTraceOn()) win32::TraceWake(woke);
 }
 
 void PostQuit(int code) { PostQuitMessage(code); }

@@ -50,7 +50,8 @@ else
   fi
   known=$(cmake --build "$build" --target help)
   for target in tolvane tolvane-fetch probe show_main_window show_notice_window open_request_failure \
-    SkinH_EL skin_default_file skin_check_win skin_binding_check_win skin_fixture_without_entry; do
+    browser_wake SkinH_EL skin_default_file skin_check_win skin_binding_check_win \
+    skin_fixture_without_entry; do
     grep -qw "$target" <<<"$known" || continue
     cmake --build "$build" -j2 --target "$target" >"$build/build-$target.log" 2>&1 ||
       echo "the x86_64 target $target does not build: see $build/build-$target.log"
