@@ -5,7 +5,8 @@ what is missing (setup scripts, surf) and builds into build/bench-* for the
 shop ports 8805/8806, so it never collides with the test suites. Asserts
 nothing: the figures are for reading.
 
-    python3 bench/run_all.py [--runs N] [--parts linux,wine,sizes,fetch,cpu] [--no-setup]
+    python3 bench/run_all.py [--runs N] [--no-setup]
+        [--parts linux,wine,sizes,fetch,cpu,navigation,session,wakes]
 """
 
 import argparse
@@ -21,15 +22,17 @@ import time
 sys.path[0] = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 from bench import builds, cpu_during_load, fetch_vs_curl, sizes, start_and_memory, wine_start  # noqa: E402
+from bench import long_session, navigation  # noqa: E402
+from bench import wine_wakes  # noqa: E402
 from bench.ports import BENCH_BUILD  # noqa: E402
 from bench.start_trace import format_breakdown  # noqa: E402
 
-PARTS = ["linux", "wine", "sizes", "fetch", "cpu"]
+PARTS = ["linux", "wine", "sizes", "fetch", "cpu", "navigation", "session", "wakes"]
 SIZE_GOAL = 1.5 * 1024 * 1024  # tolvane.exe, 32-bit release
 # The goals, as ratios to the peer of the same run (lower is better), but for
-# the CPU row, which is a share of one core.
+# the CPU row, which is a share of one core, and the wakes row, wakes a second.
 GOALS = {"tiles": 0.6, "page": 0.9, "pss": 0.9, "small fetch": 1.0, "large fetch": None,
-         "cpu": 0.005}
+         "cpu": 0.005, "navigation": 1.0, "session pss": 1.0, "session growth": 1.0, "wakes": 2.0}
 
 
 def log(text):
@@ -177,6 +180,64 @@ def cpu_rows(table, runs):
               f"<= {GOALS['cpu'] * 100:g} % of a core", met(shares["tolvane"], GOALS["cpu"]))
 
 
+def navigation_rows(table, runs):
+    log("Linux: a tile's page against surf going to the same address")
+    result = navigation.measure(runs, log=log)
+    r = ratio(result["tolvane"], result["surf"])
+    table.add("Linux navigation: tile pressed to its page painted", seconds(result["tolvane"]),
+              "surf: _SURF_GO to the same page painted", seconds(result["surf"]), ratio_text(r),
+              f"<= {GOALS['navigation']:g}", met(r, GOALS["navigation"]))
+    notes = []
+    short = {name: count for name, count in result["runs"].items() if count < runs}
+    if short:
+        notes.append("navigation reached its page only " + ", ".join(
+            f"in {count} of {runs} runs ({name})" for name, count in short.items()))
+    if result["breakdown"]:
+        notes.append(f"tolvane's navigation, median of {runs} runs (its own trace and the screen's):")
+        notes.extend("  " + line for line in navigation.format_steps(result["breakdown"], runs))
+    return "\n".join(notes)
+
+
+def session_rows(table, runs):
+    log("Linux: memory over a long session of tile presses, against surf")
+    result = long_session.measure(runs, log=log)
+    ours, surf = result["tolvane"], result["surf"]
+    for count in long_session.COUNTS:
+        key = f"pss {count}"
+        r = ratio(ours[key], surf[key])
+        goal = GOALS["session pss"] if count == long_session.COUNTS[-1] else None
+        table.add(f"Linux memory, PSS after {count} tile presses", mib(ours[key]),
+                  f"surf: after {count} navigations", mib(surf[key]), ratio_text(r),
+                  f"<= {goal:g}" if goal else "- (for scale)", met(r, goal) if goal else None)
+    growth = (ours["growth"], surf["growth"])
+    table.add(f"Linux memory, PSS growth from {long_session.COUNTS[0]} to {long_session.COUNTS[1]} presses",
+              mib(growth[0]), "surf: the same growth", mib(growth[1]),
+              ratio_text(ratio(growth[0], growth[1]) if growth[1] and growth[1] > 0 else None),
+              "<= surf's growth",
+              None if None in growth else ("yes" if growth[0] <= GOALS["session growth"] * growth[1] else "no"))
+    private = [mib(side["private growth"]) or "-" for side in (ours, surf)]
+    return (f"long session: median of {result['sessions']} sessions a side (the runs' third); private memory "
+            f"growth from {long_session.COUNTS[0]} to {long_session.COUNTS[1]} presses (no shares of pages "
+            f"other processes map): tolvane {private[0]}, surf {private[1]}; processes counted: "
+            f"tolvane {'+'.join(ours['processes'])}; surf {'+'.join(surf['processes'])}")
+
+
+def wine_wakes_rows(table, runs):
+    log("Wine: wakes of the user-interface thread while a page is held back")
+    result = wine_wakes.measure(runs, log=log)
+    loader = "wine32" if result["arch"] == "win32" else "wine64, x86_64 build"
+
+    def per_second(value):
+        return None if value is None else f"{value:.2f} /s"
+
+    table.add(f"Wine ({loader}): UI-thread wakes beyond the animation's, page held",
+              per_second(result["other"]), "animation timer's wakes", per_second(result["animation"]),
+              None, f"< {GOALS['wakes']:g} /s",
+              None if result["other"] is None else ("yes" if result["other"] < GOALS["wakes"] else "no"))
+    return (f"Wine wakes: median of {result['runs']} runs; the kernel's count of the thread's "
+            f"voluntary context switches meanwhile: {per_second(result['kernel']) or '-'}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=9, help="runs per figure; the median is shown")
@@ -196,14 +257,18 @@ def main():
         builds.setup(log)
         needed = {"linux": ["linux"], "fetch": ["linux"], "cpu": ["linux"],
                   "wine": ["windows-x86_64" if not wine_start.runs_32_bit_code() else "windows"],
-                  "sizes": ["windows", "windows-x86_64"]}
+                  "sizes": ["windows", "windows-x86_64"], "navigation": ["linux"], "session": ["linux"],
+                  "wakes": ["windows-x86_64" if not wine_start.runs_32_bit_code() else "windows"]}
         for preset in dict.fromkeys(p for part in parts for p in needed[part]):
             built[preset] = builds.build(preset, log)
 
     table, notes = Table(), []
     steps = {"linux": lambda: linux_rows(table, args.runs), "wine": lambda: wine_rows(table, args.runs),
              "sizes": lambda: size_rows(table), "fetch": lambda: fetch_rows(table, args.runs),
-             "cpu": lambda: cpu_rows(table, args.runs)}
+             "cpu": lambda: cpu_rows(table, args.runs),
+             "navigation": lambda: navigation_rows(table, args.runs),
+             "session": lambda: session_rows(table, args.runs),
+             "wakes": lambda: wine_wakes_rows(table, args.runs)}
     for part in parts:
         try:
             note = steps[part]()

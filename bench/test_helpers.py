@@ -1,7 +1,7 @@
 """The benchmark helpers whose mistakes would go unseen in a figure: pixel
 counting over the X server's padded pixels, the process tree whose memory
-is summed and which is ended after each run, and the reading of the
-program's start trace."""
+is summed and which is ended after each run, the reading of the
+program's start trace, and the finding of the tile a benchmark presses."""
 
 import os
 import subprocess
@@ -10,8 +10,10 @@ import time
 import unittest
 
 from tests.harness.processes import alive, kill_tree, tree, tree_memory_kib
+from bench.navigation import marks_after
 from bench.start_trace import breakdown, read_marks
 from bench.start_watch import Mark
+from bench.tile_press import TILE_COLOURS, find_tile
 from tests.harness.xlib import pixel_counts
 
 RED, BLUE = (232, 56, 61), (27, 161, 226)
@@ -58,6 +60,52 @@ class StartTrace(unittest.TestCase):
     def test_breakdown_takes_medians_in_order_and_counts_the_runs_that_got_there(self):
         runs = [{"a": 0.1, "b": 0.5}, {"a": 0.3, "b": 0.4}, {"a": 0.2}]
         self.assertEqual(breakdown(runs), [("a", 0.2, 3), ("b", 0.45, 2)])
+
+
+class TraceAfterPress(unittest.TestCase):
+    def test_only_moments_after_the_press_count_each_at_its_first_time_then(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".trace", delete=False) as f:
+            # The start drew and navigated too: those moments are not the press's.
+            f.write("100.0 navigate\n100.5 page drawn\n102.0 tile pressed\n102.1 navigate\n"
+                    "102.4 page drawn\n103.0 navigate\n103.")
+        self.addCleanup(os.unlink, f.name)
+        marks = marks_after(f.name, since=101.9)
+        self.assertEqual({k: round(v, 3) for k, v in marks.items()},
+                         {"tile pressed": 0.1, "navigate": 0.2, "page drawn": 0.5})
+
+
+def screen(width, height, rects, background=(255, 255, 255), pad=0):
+    """Screen bytes of a width x height grab: rects (colour, left, top,
+    right, bottom) painted in order over the background."""
+    rows = [[background] * width for _ in range(height)]
+    for colour, left, top, right, bottom in rects:
+        for y in range(top, bottom):
+            rows[y][left:right] = [colour] * (right - left)
+    return pixels(*(colour for row in rows for colour in row), pad=pad)
+
+
+class TileFinding(unittest.TestCase):
+    NINE, BRAND, WHITE = TILE_COLOURS["9.9元专区"], TILE_COLOURS["品牌折扣"], (255, 255, 255)
+
+    def test_cases(self):
+        # A small MainWindow: two tiles side by side, white lettering in the
+        # nine tile (across its middle row, where a scan could lose it), a
+        # page in the browser beside them.
+        width, height = 240, 120
+        tiles = [(self.BRAND, 4, 4, 40, 116), (self.NINE, 44, 4, 140, 84),
+                 (self.WHITE, 50, 40, 134, 50), ((232, 56, 61), 150, 0, 240, 120)]
+        cases = [
+            ("tile with lettering", screen(width, height, tiles), self.NINE, (91, 43)),
+            ("tall tile beside it", screen(width, height, tiles), self.BRAND, (21, 59)),
+            ("pad bytes set", screen(width, height, tiles, pad=0xFF), self.NINE, (91, 43)),
+            ("tile not painted yet", screen(width, height, tiles[:1]), self.NINE, None),
+            # A few stray pixels of the colour are no tile.
+            ("too few pixels", screen(width, height, [(self.NINE, 10, 10, 30, 20)]), self.NINE, None),
+            ("nothing grabbed", b"", self.NINE, None),
+        ]
+        for name, data, colour, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(find_tile(data, width, colour), expected)
 
 
 class ProcessTree(unittest.TestCase):

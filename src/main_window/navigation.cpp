@@ -36,6 +36,7 @@ void ShowPage(const platform::Text& url) {
       break;
     platform::WaitForNextEvent(slice_ms);
   }
+  platform::TraceStart("page wait ended");
   platform::SetControlVisible(Window(), kLoadingIndicator, false);
 }
 

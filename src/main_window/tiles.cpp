@@ -4,6 +4,7 @@
 
 #include "main_window/main_window_design.h"
 #include "main_window/navigation.h"
+#include "platform/start_trace.h"
 #include "remote/hosts.h"
 
 namespace main_window {
@@ -29,8 +30,10 @@ const Tile kTiles[] = {
 
 void BindTiles(platform::Bindings& bindings) {
   for (const Tile& tile : kTiles) {
-    bindings.push_back(
-        {tile.control, platform::Event::LeftButtonDown, [&tile] { tile.operation(tile.url()); }});
+    bindings.push_back({tile.control, platform::Event::LeftButtonDown, [&tile] {
+                          platform::TraceStart("tile pressed");
+                          tile.operation(tile.url());
+                        }});
   }
 }
 
