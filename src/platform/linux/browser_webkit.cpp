@@ -9,9 +9,11 @@
 
 #include "platform/linux/browser_box_accessible_atk.h"
 #include "platform/linux/linux_internal.h"
+#include "platform/linux/new_page_picture_gtk.h"
 #include "platform/linux/text_convert_glib.h"
 #include "platform/linux/web_sandbox_webkit.h"
 #include "platform/linux/webkit_start.h"
+#include "platform/start_trace.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -132,6 +134,7 @@ GtkWidget* MakeWebView(GtkWidget* browser_box) {
   g_object_set_data(G_OBJECT(web_view), kNavigatedKey, GINT_TO_POINTER(0));
   g_object_set_data(G_OBJECT(browser_box), kWebViewKey, web_view);
   PrepareWebView(AsWebView(web_view));
+  FollowNewPagePictures(web_view);
   gtk_fixed_put(GTK_FIXED(browser_box), web_view, kBorder, kBorder);
   gtk_widget_show(web_view);
   // The focus the window keeps for its browser goes to the view.
@@ -213,6 +216,7 @@ void BrowserNavigate(WindowId window, const char* /*control*/, const Text& url) 
   GtkWidget* web_view = gtk::BrowserWebView(record->browser);
   if (!web_view) return;
   g_object_set_data(G_OBJECT(web_view), gtk::kNavigatedKey, GINT_TO_POINTER(1));
+  TraceStart("load asked for");
   gtk::WebKit()->web_view_load_uri(gtk::AsWebView(web_view), address.c_str());
 }
 

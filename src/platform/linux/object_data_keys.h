@@ -15,5 +15,10 @@ inline constexpr char kWebProcessStartingKey[] =
 inline constexpr char kTraceCommittedKey[] = "tolvane-trace-committed";  // traced its first commit
 inline constexpr char kPressableKey[] = "tolvane-pressable";             // a box a press acts on
 inline constexpr char kSpaceDownKey[] = "tolvane-space-down";  // Space went down on a tab stop
+inline constexpr char kPictureAwaitedKey[] =
+    "tolvane-picture-awaited";  // a committed page is not drawn yet
+inline constexpr char kWaitingHidesKey[] =
+    "tolvane-waiting-hides";  // controls to hide with that drawing
+inline constexpr char kHideWaitingKey[] = "tolvane-hide-waiting";  // waits for a page's picture
 
 }  // namespace platform::gtk

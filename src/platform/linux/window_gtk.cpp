@@ -10,6 +10,7 @@
 #include "platform/linux/first_paint_gtk.h"
 #include "platform/linux/held_escape_xlib.h"
 #include "platform/linux/linux_internal.h"
+#include "platform/linux/new_page_picture_gtk.h"
 #include "platform/linux/object_data_keys.h"
 #include "platform/linux/pressable_accessible_atk.h"
 #include "platform/linux/sent_keys_xlib.h"
@@ -243,7 +244,15 @@ void Describe(GtkWidget* control, const Text& /*name*/, AccessibleRole role) {
 
 void ShowControl(GtkWidget* control, bool visible) {
   gtk_widget_set_no_show_all(control, FALSE);
-  gtk_widget_set_visible(control, visible);
+  if (visible) {
+    gtk::DropWaitingHide(control);
+    gtk_widget_set_visible(control, TRUE);
+    return;
+  }
+  WindowRecord* record = gtk::Windows().FindByWindow(gtk_widget_get_toplevel(control));
+  GtkWidget* web_view =
+      record && record->browser ? gtk::BrowserWebViewIfMade(record->browser) : nullptr;
+  gtk::HideWithNewPagePicture(control, web_view);
 }
 
 // The words of an edit box (its text view, inside the scroller) or a button.
