@@ -18,8 +18,9 @@ namespace platform::gtk {
   X(web_view_get_context)                      \
   X(web_view_load_uri)                         \
   X(web_view_is_loading)                       \
-  X(web_view_evaluate_javascript)              \
-  X(web_view_evaluate_javascript_finish)       \
+  X(web_view_send_message_to_page)             \
+  X(web_view_send_message_to_page_finish)      \
+  X(user_message_new)                          \
   X(web_context_get_default)                   \
   X(web_context_set_sandbox_enabled)           \
   X(web_context_set_cache_model)               \

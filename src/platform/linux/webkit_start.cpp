@@ -1,12 +1,13 @@
 // WebKit starts a web process (bubblewrap, the D-Bus proxy, WebKit's own
 // start-up) only when a page first needs one, and starting it costs more than
 // everything the start does before its first page. So the browser's process
-// is asked for as soon as its view is made (once MainWindow has been painted), by running a script
-// that cannot parse in the browser's blank document: that loads nothing,
-// sends nothing, adds nothing to the history and leaves the ready state
-// alone, and since the script has no value, the program makes no JavaScript
-// engine of its own to receive one. The shortcut and the status fetch then go
-// on while the process starts, and the first navigation finds it ready.
+// is asked for as soon as its view is made (once MainWindow has been
+// painted), by a message to the view's page that no one there listens to:
+// that loads nothing, sends nothing, adds nothing to the history, leaves the
+// ready state alone, and, unlike a script, makes no JavaScript world in the
+// web process (its engine, several MiB, then stays untouched on pages without
+// scripts). The shortcut and the status fetch then go on while the process
+// starts, and the first navigation finds it ready.
 //
 // Asked for before the window is on the screen, the launch would hold it up:
 // WebKit spends a good part of it on this thread (most of it loading and
@@ -38,11 +39,11 @@ gboolean DrawWhileStarting(GtkWidget* web_view, cairo_t* cr, gpointer) {
 }
 
 void OnWebProcessAnswered(GObject* web_view, GAsyncResult* result, gpointer) {
-  // The script fails by design; the answer only says the process is up, or
-  // that it could not start, which the first page then tries again.
-  if (JSCValue* value =
-          WebKit()->web_view_evaluate_javascript_finish(AsWebView(web_view), result, nullptr))
-    g_object_unref(value);
+  // The message goes unheard by design; the answer only says the process is
+  // up, or that it could not start, which the first page then tries again.
+  if (WebKitUserMessage* reply =
+          WebKit()->web_view_send_message_to_page_finish(AsWebView(web_view), result, nullptr))
+    g_object_unref(reply);
   TraceStart("web process up");
   g_object_set_data(web_view, kWebProcessStartingKey, nullptr);
   gtk_widget_queue_draw(GTK_WIDGET(web_view));
@@ -51,8 +52,9 @@ void OnWebProcessAnswered(GObject* web_view, GAsyncResult* result, gpointer) {
 void LaunchWebProcess(WebKitWebView* web_view) {
   TraceStart("web process asked for");
   g_object_set_data(G_OBJECT(web_view), kWebProcessStartingKey, GINT_TO_POINTER(1));
-  WebKit()->web_view_evaluate_javascript(web_view, "(", -1, nullptr, nullptr, nullptr,
-                                         &OnWebProcessAnswered, nullptr);
+  WebKit()->web_view_send_message_to_page(web_view,
+                                          WebKit()->user_message_new("tolvane-start", nullptr),
+                                          nullptr, &OnWebProcessAnswered, nullptr);
   TraceStart("web process launched");
 }
 
