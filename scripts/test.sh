@@ -37,6 +37,8 @@ fuzz_runs=200000
 
 bash scripts/setup-linux.sh || exit 1
 [ -x scripts/setup-windows-deps.sh ] && { bash scripts/setup-windows-deps.sh || exit 1; }
+# The suites that would run the setup on their own do not run it again.
+export TOLVANE_SETUP_DONE=1
 
 passed=0
 failed=0
@@ -107,7 +109,11 @@ suite fuzz env FUZZ_SEED=$fuzz_seed FUZZ_RUNS=$fuzz_runs bash scripts/run_fuzzer
 suite bench-helpers /usr/bin/python3 tests/run_python_tests.py bench/test_helpers.py
 suite soak-parts /usr/bin/python3 tests/run_python_tests.py tests/soak/test_soak_parts.py
 suite soak env SOAK_SEED="$soak_seeds" SOAK_SECONDS=60 bash tests/soak/run_soak.sh
-suite soak-wine env SOAK_SEED=$soak_wine_seed SOAK_SECONDS=60 bash tests/soak/run_soak_wine.sh
+# The Wine soak runs the x86_64 build the Wine tests and the packages made
+# (on this command's ports, none of whose suites runs any more), in place of a
+# second build of the same sources for the soak's ports.
+suite soak-wine env SOAK_SEED=$soak_wine_seed SOAK_SECONDS=60 SOAK_WINE_BUILD=build/windows-x86_64 \
+  bash tests/soak/run_soak_wine.sh
 
 echo
 [ ${#suites_failed[@]} -eq 0 ] || echo "failed suites: ${suites_failed[*]}"

@@ -2,13 +2,15 @@
 WebKit browser's web and network processes), their resident memory summed,
 and their end; the end of the helper processes a harness starts (servers,
 window managers, buses): asked first, killed when they do not end in time;
-and what a test reads of a process it runs: a run timed to its end, or the
-output of one still running up to a line that says it is ready."""
+and what a test reads of a process it runs: a run timed to its end (or one
+timed aside, while the test goes on), or the output of one still running up
+to a line that says it is ready."""
 
 import os
 import select
 import signal
 import subprocess
+import threading
 import time
 
 
@@ -29,6 +31,30 @@ def timed_run(command, env, timeout):
     started = time.monotonic()
     result = subprocess.run(command, env=env, capture_output=True, timeout=timeout)
     return result, time.monotonic() - started
+
+
+class TimedRunAside:
+    """timed_run in a thread of its own, for a run that only waits (on a
+    quiet server, a stalled lookup) while the others go on: result() gives
+    what timed_run gives, or raises what it raised."""
+
+    def __init__(self, command, env, timeout):
+        self._outcome = None
+        self._thread = threading.Thread(target=self._run, args=(command, env, timeout), daemon=True)
+        self._thread.start()
+
+    def _run(self, command, env, timeout):
+        try:
+            self._outcome = (timed_run(command, env, timeout), None)
+        except Exception as error:  # handed to whoever asks for the result
+            self._outcome = (None, error)
+
+    def result(self):
+        self._thread.join()
+        value, error = self._outcome
+        if error is not None:
+            raise error
+        return value
 
 
 def output_until(process, marker, timeout):

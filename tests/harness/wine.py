@@ -7,6 +7,7 @@ the 32-bit product under wine32, or, on a machine that runs no 32-bit code,
 the x86_64 build of the same sources under wine64. The soak and the
 benchmarks give a session their own prefix, loader and build."""
 
+import atexit
 import json
 import os
 import shutil
@@ -51,6 +52,45 @@ def _registry_file(screen):
     return "\r\n".join(lines) + "\r\n"
 
 
+# The folders of HOME that a new prefix links its user folders to (the
+# desktop, the documents...), where they exist; HOME itself in their place.
+HOME_FOLDERS = ["Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos", "Templates",
+                os.path.join(".config", "user-dirs.dirs")]
+# Of the environment a prefix is made in, what differs from one session to
+# the next without making the prefix differ.
+SESSION_VARIABLES = {"DISPLAY", "XAUTHORITY", "HOME"}
+
+# The prefixes this process has made, as wineboot left them, by what they were
+# made of: a later session asking for the same prefix gets a copy of that in
+# a fraction of wineboot's time, rather than the one a previous session used.
+_pristine = {}
+
+
+def _forget_pristine():
+    for copy, _ in _pristine.values():
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+atexit.register(_forget_pristine)
+
+
+def _home_layout(home):
+    return tuple(os.path.exists(os.path.join(home, folder)) for folder in HOME_FOLDERS)
+
+
+def _link_user_folders(prefix, old_home, new_home):
+    """Points the prefix's links into one HOME at the same places in another."""
+    for folder, folders, files in os.walk(os.path.join(prefix, "drive_c", "users")):
+        for name in folders + files:  # a link to a folder is among the folders
+            path = os.path.join(folder, name)
+            if not os.path.islink(path):
+                continue
+            target = os.readlink(path)
+            if target == old_home or target.startswith(old_home + os.sep):
+                os.remove(path)
+                os.symlink(new_home + target[len(old_home):], path)
+
+
 def _locale_available(name):
     listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
     wanted = name.lower().replace("utf-8", "utf8")
@@ -59,9 +99,13 @@ def _locale_available(name):
 
 class WineSession:
     def __init__(self, locale=CHINESE_LOCALE, prefix=PREFIX, loader=LOADER, arch=WINEARCH, bin_dir=BIN,
-                 env=None, dpi=None, screen=SCREEN):
+                 env=None, dpi=None, screen=SCREEN, reuse_prefix=True):
         """dpi: the screen's DPI that Windows programs see (96 where not
-        given); screen: the X screen's size, which Wine's desktop takes."""
+        given); screen: the X screen's size, which Wine's desktop takes;
+        reuse_prefix: the prefix as made for an earlier session of this
+        process with the same settings, copied, in place of a new one (each
+        session starts from a prefix no program has run in either way)."""
+        self.reuse_prefix = reuse_prefix
         if not _locale_available(locale):
             raise RuntimeError(f"the locale {locale} is not generated: run scripts/setup-windows-deps.sh")
         # A prefix for each locale: Wine records the locale's settings in it.
@@ -81,6 +125,28 @@ class WineSession:
         shutil.rmtree(self.prefix, ignore_errors=True)
         # No Mono and no Gecko in the new prefix, and so no offer to download them.
         boot_env = dict(self.env, WINEDLLOVERRIDES="mscoree,mshtml=")
+        home = self.env.get("HOME", "")
+        made_of = (self.prefix, self.loader, self.dpi, tuple(self.screen), _home_layout(home),
+                   tuple(sorted((k, v) for k, v in boot_env.items() if k not in SESSION_VARIABLES)))
+        if self.reuse_prefix and made_of in _pristine:
+            self.kill_server()
+            copy, made_in_home = _pristine[made_of]
+            subprocess.run(["cp", "-a", copy, self.prefix], check=True)
+            _link_user_folders(self.prefix, made_in_home, home)
+        else:
+            self._boot_prefix(boot_env)
+            if self.reuse_prefix:
+                copy = f"{self.prefix}.pristine"
+                shutil.rmtree(copy, ignore_errors=True)
+                subprocess.run(["cp", "-a", self.prefix, copy], check=True)
+                _pristine[made_of] = (copy, home)
+        # A server that stays between programs keeps Wine's services and the
+        # desktop up, rather than bringing them up anew for every probe.
+        subprocess.run(["wineserver", "-p"], env=self.env, timeout=60, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.probe("metrics")
+
+    def _boot_prefix(self, boot_env):
         subprocess.run([self.loader, "wineboot", "-i"], env=boot_env, timeout=240, check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with tempfile.NamedTemporaryFile("w", suffix=".reg", delete=False, encoding="ascii") as reg:
@@ -104,12 +170,8 @@ class WineSession:
             source = os.path.join("/usr/share/wine/fonts", name)
             if os.path.exists(source) and os.path.isdir(fonts):
                 shutil.copy(source, fonts)
+        # Its registry written out.
         self.kill_server()
-        # A server that stays between programs keeps Wine's services and the
-        # desktop up, rather than bringing them up anew for every probe.
-        subprocess.run(["wineserver", "-p"], env=self.env, timeout=60, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.probe("metrics")
 
     def kill_server(self):
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=60,

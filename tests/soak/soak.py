@@ -48,6 +48,10 @@ def parse_args():
     p.add_argument("--work", required=True, help="directory for logs, backtraces and the program's files")
     p.add_argument("--seconds", type=float, default=float(os.environ.get("SOAK_SECONDS", "180")),
                    help="length of the run of each seed")
+    p.add_argument("--shop-port", type=int, default=SHOP_PORT,
+                   help="the shop's port the build talks to (SHOP_HOST); the soak's own by default")
+    p.add_argument("--official-port", type=int, default=OFFICIAL_PORT,
+                   help="the official site's port the build talks to (OFFICIAL_HOST)")
     p.add_argument("--seed", type=int, action="append",
                    help="a seed to run (again for several); default: SOAK_SEED, or a new random one")
     args = p.parse_args()
@@ -80,13 +84,14 @@ def describe_answers(entries):
     return ", ".join(said) or "no status fetch"
 
 
-def chaos_shop(work, seed):
-    """The demo shop with --chaos, on the soak's own ports; the status file
-    answers what set_status last wrote."""
+def chaos_shop(work, seed, ports=(SHOP_PORT, OFFICIAL_PORT)):
+    """The demo shop with --chaos, on the ports the build talks to (the
+    soak's own unless told); the status file answers what set_status last
+    wrote."""
     status_file = os.path.join(work, "status.txt")
     with open(status_file, "wb") as f:
         f.write(b"yes")
-    return Shop(status=status_file, port=SHOP_PORT, official_port=OFFICIAL_PORT, chaos=seed,
+    return Shop(status=status_file, port=ports[0], official_port=ports[1], chaos=seed,
                 chaos_options={"chaos_rate": CHAOS_RATE, "chaos_wait": CHAOS_WAIT, "idle_timeout": 5},
                 log_path=os.path.join(work, f"shop-requests-{seed}.jsonl"),
                 errors_path=os.path.join(work, f"shop-errors-{seed}.txt"))
@@ -348,7 +353,7 @@ def main():
             print(f"seed {seed}:", flush=True)
             before = soak.actions, soak.starts
             try:
-                shop = chaos_shop(args.work, seed)
+                shop = chaos_shop(args.work, seed, (args.shop_port, args.official_port))
             except Exception:  # no shop: this seed soaked nothing
                 traceback.print_exc()
                 extra_failures += 1

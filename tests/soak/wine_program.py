@@ -39,8 +39,9 @@ class SoakedWineProgram(StartedProgram):
         self.prefix = tempfile.mkdtemp(prefix="tolvane-soak-wine-prefix-")
         self.rng = rng
         self.work = work_dir
+        # One session for the whole run: no copy of the new prefix to keep.
         self.session = WineSession(prefix=self.prefix, loader="/usr/lib/wine/wine64", arch="win64",
-                                   bin_dir=bin_dir)
+                                   bin_dir=bin_dir, reuse_prefix=False)
         self.loader = self.session.loader
         self.home = os.environ["HOME"]
         self.folder = tempfile.mkdtemp(prefix="program-", dir=self.home)

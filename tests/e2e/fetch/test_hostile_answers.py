@@ -9,7 +9,7 @@ import unittest
 from collections import namedtuple
 
 from tests.harness.case_table import RunnerTable
-from tests.harness.processes import timed_run
+from tests.harness.processes import TimedRunAside, timed_run
 
 from .raw_server import Every, Hold, RawServer
 from .runners import LinuxRunner, WineRunner
@@ -22,9 +22,12 @@ OK_HEAD = b"HTTP/1.0 200 OK\r\n\r\n"
 # What a run may take beyond its bound: starting the program (and Wine's).
 MARGIN_SECONDS = 5
 
-Case = namedtuple("Case", "name steps output args bound")
+Case = namedtuple("Case", "name steps output args bound aside", defaults=(False,))
 # output: the text, or per runner {"linux": ..., "wine": ...}. bound: the
-# exchange's limit in seconds, the one args set or the real one.
+# exchange's limit in seconds, the one args set or the real one. aside: the
+# row's server is quiet and its fetch only waits for the bound: it runs from
+# the table's start beside the other rows (each on a server of its own) and
+# is checked in its turn, so that the table waits out its longest bound once.
 
 
 def shortened(seconds, stall=None):
@@ -51,19 +54,20 @@ CASES = [
     # A body that keeps moving never trips the stall limit; the bound ends it
     # and the text is what came before.
     Case("trickling_body", [OK_HEAD + b"yes\0", Every(0.5, b"x")], b"yes",
-         shortened(4, stall=2), 4),
+         shortened(4, stall=2), 4, aside=True),
     Case("endless_body", [OK_HEAD + b"yes\0", Every(0.01, b"x" * 16384)], b"yes",
          shortened(4, stall=2), 4),
     # Past the longest body the text is empty, long before the bound.
     Case("endless_flood_past_the_longest_body", [OK_HEAD, Every(0, b"x" * (1 << 20))], b"",
          shortened(15), 15),
     # The stall limit is set past the bound, so that only the bound can end these.
-    Case("headers_never_come", [Hold()], b"", shortened(3, stall=60), 3),
+    Case("headers_never_come", [Hold()], b"", shortened(3, stall=60), 3, aside=True),
     Case("interim_answer_then_nothing", [b"HTTP/1.1 100 Continue\r\n\r\n", Hold()], b"",
-         shortened(3, stall=60), 3),
+         shortened(3, stall=60), 3, aside=True),
     Case("trickling_headers", [b"HTTP/1.0 200 OK\r\nX-Slow: ", Every(0.5, b"x")], b"",
-         shortened(3, stall=60), 3),
-    Case("real_bound_ends_a_trickling_body", [OK_HEAD + b"yes\0", Every(1, b"x")], b"yes", (), 20),
+         shortened(3, stall=60), 3, aside=True),
+    Case("real_bound_ends_a_trickling_body", [OK_HEAD + b"yes\0", Every(1, b"x")], b"yes", (), 20,
+         aside=True),
 ]
 
 
@@ -72,11 +76,27 @@ class HostileTable(RunnerTable):
 
     cases = CASES
 
-    def run_case(self, case):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.aside = {case.name: cls.start(case) for case in cls.cases if case.aside}
+
+    @classmethod
+    def start(cls, case):
         server = RawServer(case.steps)
-        self.addCleanup(server.close)
-        result, elapsed = timed_run(self.runner.command([*case.args, server.base + "/1.txt"]),
-                                    self.runner.env, case.bound + 60)
+        cls.addClassCleanup(server.close)
+        return server, TimedRunAside(cls.runner.command([*case.args, server.base + "/1.txt"]),
+                                     cls.runner.env, case.bound + 60)
+
+    def run_case(self, case):
+        if case.aside:
+            server, run = self.aside[case.name]
+            result, elapsed = run.result()
+        else:
+            server = RawServer(case.steps)
+            self.addCleanup(server.close)
+            result, elapsed = timed_run(self.runner.command([*case.args, server.base + "/1.txt"]),
+                                        self.runner.env, case.bound + 60)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         output = case.output[self.runner.name] if isinstance(case.output, dict) else case.output
         self.assertEqual(len(result.stdout), len(output))

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 from collections import namedtuple
 
-from tests.harness.processes import timed_run
+from tests.harness.processes import TimedRunAside
 
 from .runners import LinuxRunner
 from .shop import ScriptedShop
@@ -69,11 +69,16 @@ class StalledLookup(unittest.TestCase):
         cls.addClassCleanup(cls.shop.close)
 
     def test_each_fetch_ends_within_its_bound(self):
+        # Each fetch only waits on its stalled lookup: all run at once, so
+        # that the longest bound is waited out once.
+        url = f"http://{NAME}:{self.shop.port}/1.txt"
+        runs = []
         for case in CASES:
+            env = dict(self.runner.env, LD_PRELOAD=self.shim, STALLED_LOOKUP_SECONDS=str(case.stall))
+            runs.append(TimedRunAside(self.runner.command([*case.args, url]), env, case.bound + 60))
+        for case, run in zip(CASES, runs):
             with self.subTest(case.name):
-                env = dict(self.runner.env, LD_PRELOAD=self.shim, STALLED_LOOKUP_SECONDS=str(case.stall))
-                url = f"http://{NAME}:{self.shop.port}/1.txt"
-                result, elapsed = timed_run(self.runner.command([*case.args, url]), env, case.bound + 60)
+                result, elapsed = run.result()
                 self.assertEqual(result.returncode, 0, result.stderr[-2000:])
                 self.assertEqual(result.stdout, case.output)
                 self.assertLess(elapsed, case.bound + MARGIN_SECONDS, "the fetch outlasted its bound")

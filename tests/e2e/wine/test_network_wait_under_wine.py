@@ -90,10 +90,13 @@ class StartWaitingOnTheNetwork(unittest.TestCase):
                     time.sleep(max(0.0, began + seconds_in - time.monotonic()))
                     self.assertEqual(shop.requests(), ["/1.txt"], "the wait is over already")
                     getattr(self, action)(shop, program)
-                    time.sleep(max(0.0, began + HOLD_SECONDS + 2 - time.monotonic()))
                     if requests[-1] != "/1.txt":
-                        shop.wait_for_request(requests[-1], timeout=30)
-                        time.sleep(1)
+                        shop.wait_for_request(requests[-1], timeout=HOLD_SECONDS + 30)
+                    elif program.process.poll() is None:
+                        time.sleep(max(0.0, began + HOLD_SECONDS + 2 - time.monotonic()))
+                    # A further request would come within this; once the
+                    # program has ended, only one already on its way can.
+                    time.sleep(1)
                     self.assertEqual(shop.requests(), requests)
                 finally:
                     product.end(session, program)

@@ -18,10 +18,13 @@ repo=$(pwd)
 in_vm=0
 [ "${1:-}" = "--vm" ] && in_vm=1
 
-bash scripts/setup-linux.sh >/dev/null && bash scripts/setup-windows-deps.sh >/dev/null || {
-  results_broken "the setup failed"
-  exit 1
-}
+# The test command has done the setup already, and says so.
+if [ "${TOLVANE_SETUP_DONE:-}" != 1 ]; then
+  bash scripts/setup-linux.sh >/dev/null && bash scripts/setup-windows-deps.sh >/dev/null || {
+    results_broken "the setup failed"
+    exit 1
+  }
+fi
 
 # The build talks to the shop on the ports the tests' shop listens on.
 shop=127.0.0.1:${TOLVANE_SHOP_PORT:-8765}
