@@ -46,8 +46,7 @@ suites_failed=()
 log_dir=build/test-logs
 mkdir -p "$log_dir"
 
-# Runs one suite, shows its output and adds its counts, read from the closing
-# line its runner prints (scripts/results.sh).
+# Runs one suite, shows its output and adds its counts.
 suite() {
   local name=$1
   shift
@@ -58,6 +57,38 @@ suite() {
   local status=${PIPESTATUS[0]}
   # What each suite costs, so that the whole stays within CI's time.
   echo "=== $name took $((SECONDS - started)) s"
+  count "$name" "$log" "$status"
+}
+
+# A suite that only keeps processors busy, for a fixed amount of work (no
+# check of its own depends on time), run beside suites that mostly wait: at
+# the lowest priority, so that it takes only the processor time they leave
+# and their timing stays as it is alone. Its output is shown when it is
+# waited for (suite_wait).
+declare -A beside_pid beside_started
+suite_beside() {
+  local name=$1
+  shift
+  echo "=== $name starts beside the next suites"
+  beside_started[$name]=$SECONDS
+  nice -n 19 "$@" >"$log_dir/$name.log" 2>&1 &
+  beside_pid[$name]=$!
+}
+
+suite_wait() {
+  local name=$1 status
+  wait "${beside_pid[$name]}"
+  status=$?
+  echo "=== $name"
+  cat "$log_dir/$name.log"
+  echo "=== $name took $((SECONDS - beside_started[$name])) s, beside other suites"
+  count "$name" "$log_dir/$name.log" "$status"
+}
+
+# Adds a suite's counts, read from the closing line its runner prints
+# (scripts/results.sh).
+count() {
+  local name=$1 log=$2 status=$3
   local counts p f
   if counts=$(results_read "$log"); then
     read -r p f <<<"$counts"
@@ -86,15 +117,17 @@ build linux "${hosts[@]}" || build_ok=0
 suite unit bash scripts/run_unit_tests.sh
 suite assets /usr/bin/python3 tests/run_python_tests.py assets/test_assets.py
 suite shop-server /usr/bin/python3 tools/shop_server/test_shop_server.py
+# The fuzzers (a fixed number of inputs each) beside the Linux windows, which
+# mostly wait for the program.
+suite_beside fuzz env FUZZ_SEED=$fuzz_seed FUZZ_RUNS=$fuzz_runs bash scripts/run_fuzzers.sh
 suite linux-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/linux
 suite wayland-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/wayland
+suite_wait fuzz
 
 if [ -f tests/e2e/wine/run_wine_tests.sh ]; then
   if build windows "${hosts[@]}"; then
     suite wine-e2e bash tests/e2e/wine/run_wine_tests.sh
-    # The 32-bit product under wine32: here, or in a VM where this kernel
-    # runs no 32-bit code.
-    suite wine32-e2e bash tests/e2e/wine32/run_32bit_tests.sh
+    windows_built=1
   else
     suites_failed+=(windows-build)
     failed=$((failed + 1))
@@ -105,15 +138,21 @@ fi
 # one under Wine.
 suite fetch-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/fetch
 suite packages bash tests/e2e/packages/run_package_tests.sh
-suite fuzz env FUZZ_SEED=$fuzz_seed FUZZ_RUNS=$fuzz_runs bash scripts/run_fuzzers.sh
 suite bench-helpers /usr/bin/python3 tests/run_python_tests.py bench/test_helpers.py
 suite soak-parts /usr/bin/python3 tests/run_python_tests.py tests/soak/test_soak_parts.py
+# The 32-bit product under wine32: here, or in a VM where this kernel runs no
+# 32-bit code. Its checks have generous bounds (it runs under software
+# emulation), so it goes beside the soaks, whose program mostly waits for a
+# shop that stalls.
+[ "${windows_built:-0}" -eq 1 ] &&
+  suite_beside wine32-e2e bash tests/e2e/wine32/run_32bit_tests.sh
 suite soak env SOAK_SEED="$soak_seeds" SOAK_SECONDS=60 bash tests/soak/run_soak.sh
 # The Wine soak runs the x86_64 build the Wine tests and the packages made
 # (on this command's ports, none of whose suites runs any more), in place of a
 # second build of the same sources for the soak's ports.
 suite soak-wine env SOAK_SEED=$soak_wine_seed SOAK_SECONDS=60 SOAK_WINE_BUILD=build/windows-x86_64 \
   bash tests/soak/run_soak_wine.sh
+[ "${windows_built:-0}" -eq 1 ] && suite_wait wine32-e2e
 
 echo
 [ ${#suites_failed[@]} -eq 0 ] || echo "failed suites: ${suites_failed[*]}"
