@@ -14,15 +14,13 @@ import os
 import shutil
 import statistics
 import sys
-import tempfile
 import time
 
 from bench.display import Display
-from bench.navigation import start_on_home_page
+from bench.navigation import ask_for_page, start_on_home_page
 from bench.ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT
-from bench.shop_pages import TILE_PAGES, page_marks, surf_go, wait_for_page
-from bench.start_and_memory import _environment
-from bench.tile_press import press_tile
+from bench.shop_pages import TILE_PAGES, page_marks, wait_for_page
+from bench.start_and_memory import fresh_home
 from tests.harness.processes import kill_tree, tree, tree_memory_kib
 from tests.harness.shop import Shop
 
@@ -62,20 +60,16 @@ def session_runs(runs):
 def one_session(display, name, command, shop_port, marks):
     """{count: {"pss", "rss"} in KiB} after each of COUNTS navigations, and
     the names of the processes counted; None where a page never came."""
-    home = tempfile.mkdtemp(prefix="tolvane-bench-home-")
-    work = tempfile.mkdtemp(prefix="tolvane-bench-cwd-")
     figures, names = {}, []
-    try:
-        process, window = start_on_home_page(display, command, _environment(display, home), work)
+    with fresh_home(display) as (_, work, env):
+        process, window = start_on_home_page(display, command, env, work)
         try:
             if window is None:
                 return figures, names
             for number in range(1, max(COUNTS) + 1):
                 tile, page, address = TILE_PAGES[(number - 1) % len(TILE_PAGES)]
-                if name == "surf":
-                    sent = surf_go(display.screen, process.pid, f"http://127.0.0.1:{shop_port}{address}")
-                else:
-                    sent = press_tile(display.screen, window, tile)
+                sent = ask_for_page(display, name, process, window, tile,
+                                    f"http://127.0.0.1:{shop_port}{address}")
                 if sent is None or wait_for_page(display.screen, window, marks[page], TIMEOUT) is None:
                     return figures, names
                 time.sleep(BETWEEN)
@@ -86,9 +80,6 @@ def one_session(display, name, command, shop_port, marks):
             return figures, names
         finally:
             kill_tree(process)
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def measure(runs, log=print, program=None, surf="surf", shop_port=SHOP_PORT, official_port=OFFICIAL_PORT):

@@ -16,14 +16,13 @@ import os
 import shutil
 import statistics
 import sys
-import tempfile
 import time
 
 from bench.display import Display
 from bench.ports import BENCH_BUILD, OFFICIAL_PORT, SHOP_PORT
 from bench.shop_pages import TILE_PAGES, page_marks, surf_go, wait_for_page
-from bench.start_and_memory import HOME_PAGE, _environment
-from bench.start_trace import VARIABLE as TRACE_VARIABLE, breakdown
+from bench.start_and_memory import HOME_PAGE, fresh_home
+from bench.start_trace import VARIABLE as TRACE_VARIABLE, breakdown, read_marks
 from bench.start_watch import watch
 from bench.tile_press import press_tile
 from tests.harness.processes import kill_tree
@@ -37,27 +36,6 @@ TIMEOUT = 30
 SCREEN_PAINTED = "screen: page painted"
 
 
-def marks_after(path, since):
-    """{moment: seconds after `since`} of the trace's moments that came at or
-    after it (steady clock), each at its first time then: what the program
-    did for one press, leaving out its start."""
-    marks = {}
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            lines = f.read().splitlines()
-    except OSError:
-        return marks
-    for line in lines:
-        stamp, _, moment = line.partition(" ")
-        try:
-            seconds = float(stamp) - since
-        except ValueError:
-            continue
-        if moment and seconds >= 0 and moment not in marks:
-            marks[moment] = seconds
-    return marks
-
-
 def format_steps(rows, runs):
     """Lines of a small table: each moment, its median time after the
     press, and the step from the moment before it."""
@@ -68,6 +46,15 @@ def format_steps(rows, runs):
                      f"  {count}/{runs}")
         previous = seconds
     return lines
+
+
+def ask_for_page(display, name, process, window, tile, url):
+    """Sends one of the programs to a page, each the way its user would:
+    surf through its `_SURF_GO` property, ours by a press on the page's tile.
+    The moment it was sent, or None when there was nothing to send it to."""
+    if name == "surf":
+        return surf_go(display.screen, process.pid, url)
+    return press_tile(display.screen, window, tile)
 
 
 def start_on_home_page(display, command, env, cwd):
@@ -84,10 +71,7 @@ def start_on_home_page(display, command, env, cwd):
 def one_run(display, name, command, url, mark, trace=False, log=print):
     """(seconds from the press or the address sent to the page painted, or
     None; the program's moments after the press, when traced)."""
-    home = tempfile.mkdtemp(prefix="tolvane-bench-home-")
-    work = tempfile.mkdtemp(prefix="tolvane-bench-cwd-")
-    try:
-        env = _environment(display, home)
+    with fresh_home(display) as (home, work, env):
         trace_path = os.path.join(home, "trace")
         if trace:
             env[TRACE_VARIABLE] = trace_path
@@ -96,10 +80,7 @@ def one_run(display, name, command, url, mark, trace=False, log=print):
             if window is None:
                 log(f"  {name}: the home page never showed")
                 return None, None
-            if name == "surf":
-                sent = surf_go(display.screen, process.pid, url)
-            else:
-                sent = press_tile(display.screen, window, TILE)
+            sent = ask_for_page(display, name, process, window, TILE, url)
             if sent is None:
                 log(f"  {name}: nothing to press or to send the address to")
             painted = None if sent is None else wait_for_page(display.screen, window, mark, TIMEOUT)
@@ -107,15 +88,12 @@ def one_run(display, name, command, url, mark, trace=False, log=print):
             moments = None
             if trace and sent is not None:
                 time.sleep(0.3)  # the page's wait ends a little after its paint
-                moments = marks_after(trace_path, sent)
+                moments = read_marks(trace_path, sent, later_only=True)
                 if seconds is not None:
                     moments[SCREEN_PAINTED] = seconds
             return seconds, moments
         finally:
             kill_tree(process)
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def measure(runs, log=print, program=None, surf="surf", shop_port=SHOP_PORT, official_port=OFFICIAL_PORT,

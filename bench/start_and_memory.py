@@ -11,6 +11,7 @@ machine's drift hits both alike. Prints figures; asserts nothing.
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import statistics
@@ -49,14 +50,25 @@ SCREEN_MOMENTS = {"mapped": "screen: window mapped", "tiles": "screen: tiles pai
                   "page": "screen: page painted"}
 
 
+@contextlib.contextmanager
+def fresh_home(display):
+    """(home, working folder, environment) of one run: a new HOME and XDG
+    folders, so that nothing is cached from the run before; both removed
+    after."""
+    home = tempfile.mkdtemp(prefix="tolvane-bench-home-")
+    work = tempfile.mkdtemp(prefix="tolvane-bench-cwd-")
+    try:
+        yield home, work, _environment(display, home)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def one_run(display, command, marks, trace=False):
     """(times, memory, process names, the start's moments); the moments are
     the program's own trace and the screen's, in seconds after exec, when
     `trace` asks for them."""
-    home = tempfile.mkdtemp(prefix="tolvane-bench-home-")
-    work = tempfile.mkdtemp(prefix="tolvane-bench-cwd-")
-    try:
-        env = _environment(display, home)
+    with fresh_home(display) as (home, work, env):
         trace_path = os.path.join(home, "start-trace")
         if trace:
             env[TRACE_VARIABLE] = trace_path
@@ -73,9 +85,6 @@ def one_run(display, command, marks, trace=False):
         finally:
             kill_tree(process)
         return times, memory, names, moments
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def measure(runs, program, surf="surf", log=print):

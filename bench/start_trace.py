@@ -8,9 +8,11 @@ import statistics
 VARIABLE = "TOLVANE_START_TRACE"
 
 
-def read_marks(path, exec_time):
-    """{moment: seconds after exec}, the first time each moment came; an
-    unreadable or cut-off line is skipped."""
+def read_marks(path, origin, later_only=False):
+    """{moment: seconds after `origin` (steady clock; exec, or a press)}, the
+    first time each moment came; with `later_only`, only the moments at or
+    after `origin` count (what the program did for one press, leaving out
+    its start). An unreadable or cut-off line is skipped."""
     marks = {}
     try:
         with open(path, encoding="utf-8", errors="replace") as f:
@@ -20,11 +22,11 @@ def read_marks(path, exec_time):
     for line in lines:
         stamp, _, moment = line.partition(" ")
         try:
-            seconds = float(stamp)
+            seconds = float(stamp) - origin
         except ValueError:
             continue
-        if moment and moment not in marks:
-            marks[moment] = seconds - exec_time
+        if moment and moment not in marks and (seconds >= 0 or not later_only):
+            marks[moment] = seconds
     return marks
 
 

@@ -10,7 +10,6 @@ import time
 import unittest
 
 from tests.harness.processes import alive, kill_tree, tree, tree_memory_kib
-from bench.navigation import marks_after
 from bench.start_trace import breakdown, read_marks
 from bench.start_watch import Mark
 from bench.tile_press import TILE_COLOURS, find_tile
@@ -53,7 +52,7 @@ class StartTrace(unittest.TestCase):
             f.write("100.250000 gtk ready\n100.500000 navigate\nnot a time\n"
                     "101.000000 navigate\n101.2")
         self.addCleanup(os.unlink, f.name)
-        marks = read_marks(f.name, exec_time=100.0)
+        marks = read_marks(f.name, 100.0)
         self.assertEqual(marks, {"gtk ready": 0.25, "navigate": 0.5})
         self.assertEqual(read_marks(f.name + ".missing", 100.0), {})
 
@@ -69,7 +68,7 @@ class TraceAfterPress(unittest.TestCase):
             f.write("100.0 navigate\n100.5 page drawn\n102.0 tile pressed\n102.1 navigate\n"
                     "102.4 page drawn\n103.0 navigate\n103.")
         self.addCleanup(os.unlink, f.name)
-        marks = marks_after(f.name, since=101.9)
+        marks = read_marks(f.name, 101.9, later_only=True)
         self.assertEqual({k: round(v, 3) for k, v in marks.items()},
                          {"tile pressed": 0.1, "navigate": 0.2, "page drawn": 0.5})
 
