@@ -1,13 +1,21 @@
 """The loading indicator on X: it plays on screens of either common depth, in
 its box and nowhere else, from a thread of its own when it can (named
 "animation"), and from the main loop when that thread cannot get a
-connection to the X server of its own."""
+connection to the X server of its own.
+
+The server is filled only once the browser's web process is up: it opens a
+connection of its own, and a web process that cannot start takes the whole
+program down with it (WebKit's sandbox launcher stops its parent when its
+child dies at once). The indicator is then shown into a server with no
+connection left, whatever else the program or the desktop had opened by
+then."""
 
 import contextlib
 import ctypes
 import ctypes.util
 import os
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -34,9 +42,8 @@ _x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 _x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
 
-class EveryConnectionButOne:
-    """Connections to the server, taken until it refuses one, less one left
-    free (for the program's toolkit)."""
+class EveryConnection:
+    """Connections to the server, taken until it refuses one."""
 
     def __init__(self, display_name):
         self.taken = []
@@ -45,7 +52,6 @@ class EveryConnectionButOne:
             if not connection:
                 break
             self.taken.append(connection)
-        _x11.XCloseDisplay(self.taken.pop())
 
     def release(self):
         while self.taken:
@@ -58,6 +64,15 @@ def wait_until(condition, deadline):
             return False
         time.sleep(0.1)
     return True
+
+
+def web_process_up(trace):
+    """The program's trace says its browser's web process has answered."""
+    try:
+        with open(trace) as f:
+            return "web process up" in f.read()
+    except FileNotFoundError:
+        return False
 
 
 def box_and_ring(shot, left, top):
@@ -95,22 +110,31 @@ class LoadingAnimationOnX(unittest.TestCase):
         # screen meanwhile.
         screen = Screen(x.display)
         stack.callback(screen.close)
-        taken = EveryConnectionButOne(x.display) if no_connection_left else None
-        if taken:
-            stack.callback(taken.release)
-        driver = subprocess.Popen([os.path.join(BUILD, "show_main_window"), "indicator"], env=x.env,
+        trace = os.path.join(tempfile.mkdtemp(prefix="tolvane-indicator-"), "trace.txt")
+        shown = "indicator-when-told" if no_connection_left else "indicator"
+        driver = subprocess.Popen([os.path.join(BUILD, "show_main_window"), shown],
+                                  env=dict(x.env, TOLVANE_START_TRACE=trace), stdin=subprocess.PIPE,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         stack.callback(driver.wait)
         stack.callback(driver.kill)
+        stack.callback(driver.stdin.close)
 
         deadline = time.time() + 30
         self.assertTrue(wait_until(lambda: screen.mapped_windows(driver.pid), deadline),
                         "MainWindow never appeared")
         left, top = screen.mapped_windows(driver.pid)[0][:2]
-        if taken:
+        if no_connection_left:
+            self.assertTrue(wait_until(lambda: web_process_up(trace), deadline),
+                            "the web process never came up")
+            taken = EveryConnection(x.display)
+            stack.callback(taken.release)
+            driver.stdin.write(b"show\n")
+            driver.stdin.flush()
+            self.assertTrue(wait_until(lambda: indicator_drawn(screen, left, top), deadline),
+                            "the indicator was not drawn with no connection left")
+            self.assertIsNone(driver.poll(), "the program ended")
             # Once drawn, the box has asked for its player: the server may
             # take other clients again.
-            wait_until(lambda: indicator_drawn(screen, left, top), deadline)
             taken.release()
             deadline = time.time() + 30
         self.assertTrue(
