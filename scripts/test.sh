@@ -61,9 +61,10 @@ suite() {
 }
 
 # A suite that only keeps processors busy, for a fixed amount of work (no
-# check of its own depends on time), run beside suites that mostly wait: at
-# the lowest priority, so that it takes only the processor time they leave
-# and their timing stays as it is alone. Its output is shown when it is
+# check of its own depends on time), run beside suites that mostly wait: in
+# the idle scheduling class, so that it takes only the processor time they
+# leave and their timing stays as it is alone (a nice level of 19 still takes
+# a share of a busy processor from them). Its output is shown when it is
 # waited for (suite_wait).
 declare -A beside_pid beside_started
 suite_beside() {
@@ -71,7 +72,9 @@ suite_beside() {
   shift
   echo "=== $name starts beside the next suites"
   beside_started[$name]=$SECONDS
-  nice -n 19 "$@" >"$log_dir/$name.log" 2>&1 &
+  local idle=(nice -n 19)
+  chrt --idle 0 true 2>/dev/null && idle=(chrt --idle 0 nice -n 19)
+  "${idle[@]}" "$@" >"$log_dir/$name.log" 2>&1 &
   beside_pid[$name]=$!
 }
 

@@ -2,7 +2,17 @@
 x11 backend. The program under test talks Wayland only. The test reads the
 screen and drives the mouse and the keys through the X display Weston draws
 on, and asks Weston's debug protocol which windows it shows, where, and which
-is in front."""
+is in front.
+
+Weston's x11 backend takes the pointer's place from X only when the pointer
+enters its window; every motion after that moves its own pointer by the
+difference to the last place it saw. Had it missed an entry or a motion, its
+pointer would stay off by that much for the rest of the session, and a press
+would land beside the point aimed at, often outside the program's windows,
+where the program hears nothing of it. So the X screen has a strip below
+Weston's window, and each click leaves the window into that strip and comes
+back in at its point: Weston takes the place from that entry, whatever it
+saw before, as it does when a real mouse comes in from outside."""
 
 import os
 import re
@@ -41,9 +51,14 @@ def _box(match):
     return tuple(int(float(value)) for value in match.groups())
 
 
+# The strip of the X screen below Weston's window, where the pointer goes to
+# leave it.
+_OUTSIDE = 8
+
+
 class WestonSession:
     def __init__(self):
-        self.x = XSession(window_manager=False)
+        self.x = XSession(window_manager=False, size=(SCREEN[0], SCREEN[1] + _OUTSIDE))
         self.dir = tempfile.mkdtemp(prefix="tolvane-weston-")
         self.runtime = os.path.join(self.dir, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -124,7 +139,11 @@ class WestonSession:
         return self.x.screenshot(path)
 
     def click(self, x, y):
-        self.x.click(x, y)
+        """A press and release at (x, y), where Weston's pointer is put by the
+        pointer's entry into its window at that point. The pointer stays
+        there, over Weston's window, which then takes the keys."""
+        self.x.run("xdotool", "mousemove", "--sync", str(x), str(SCREEN[1] + _OUTSIDE // 2),
+                   "mousemove", "--sync", str(x), str(y), "click", "1")
 
     def press_key(self, key):
         """A key to the window that has the keyboard: the one last clicked."""

@@ -164,16 +164,7 @@ class StartOnWayland(unittest.TestCase):
         while time.time() < deadline and self.desktop.weston.find_window("信息：", program.pid, 0.2):
             time.sleep(0.2)
         self.assertEqual([w.title for w in self.desktop.weston.windows(program.pid)], [TITLE])
-        # Now and then under Weston the first press after the message has gone
-        # is lost (seen twice, not yet explained); the close box on its own is
-        # the test above, so a second press is allowed here.
-        for _ in range(2):
-            self.desktop.click(main, window_parts.close_box(frame))
-            deadline = time.time() + 10
-            while time.time() < deadline and program.process.poll() is None:
-                time.sleep(0.2)
-            if program.process.poll() is not None:
-                break
+        self.desktop.click(main, window_parts.close_box(frame))
         self.assertEqual(program.wait(), 0)
         self.assertEqual(terminal_faults(program.output), [])
 
