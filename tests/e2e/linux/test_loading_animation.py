@@ -110,7 +110,8 @@ class LoadingAnimationOnX(unittest.TestCase):
         # screen meanwhile.
         screen = Screen(x.display)
         stack.callback(screen.close)
-        trace = os.path.join(tempfile.mkdtemp(prefix="tolvane-indicator-"), "trace.txt")
+        folder = stack.enter_context(tempfile.TemporaryDirectory(prefix="tolvane-indicator-"))
+        trace = os.path.join(folder, "trace.txt")
         shown = "indicator-when-told" if no_connection_left else "indicator"
         driver = subprocess.Popen([os.path.join(BUILD, "show_main_window"), shown],
                                   env=dict(x.env, TOLVANE_START_TRACE=trace), stdin=subprocess.PIPE,
