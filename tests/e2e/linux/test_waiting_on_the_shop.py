@@ -53,6 +53,17 @@ class Wait:
         with open(self.trace, encoding="utf-8") as f:
             return [float(line.split()[0]) for line in f if line.split()[1:] == ["navigate"]]
 
+    def state(self):
+        """What the program was at, for a failure's message."""
+        if self.program.process.poll() is None:
+            ended = "runs"
+        else:
+            self.program.wait(5)
+            ended = f"ended with {self.program.process.returncode}, saying {self.program.output[-1500:]!r}"
+        with open(self.trace, encoding="utf-8") as f:
+            moments = [" ".join(line.split()[1:]) for line in f][-6:]
+        return f"the program {ended}; the shop was asked for {self.shop.requests()}; its last moments {moments}"
+
     def client_point(self, point):
         return self.origin[0] + point[0], self.origin[1] + point[1]
 
@@ -80,7 +91,7 @@ class WaitingOnTheShop(unittest.TestCase):
         self.x.click(*wait.client_point(NINE_TILE))
         wait.at(HOLD - 1)
         self.assertEqual(wait.shop.requests(), ["/1.txt"], "the press acted during the wait")
-        self.assertTrue(wait.shop.wait_for_request(NINE_PAGE, timeout=20), wait.shop.requests())
+        self.assertTrue(wait.shop.wait_for_request(NINE_PAGE, timeout=20), wait.state())
         time.sleep(2)  # a second request, had the press acted twice
         requests = wait.shop.requests()
         self.assertEqual(requests.count(NINE_PAGE), 1, requests)
