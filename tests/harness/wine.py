@@ -17,6 +17,7 @@ import time
 
 from .display import SCREEN, XSession
 from .program import REPO, TITLE  # noqa: F401  (TITLE: the Wine tests take it from here)
+from .waiting import wait_for  # noqa: F401  (the Wine tests take it from here)
 from .xlib import pointer_name
 
 BIN = os.environ.get("TOLVANE_WINE_BIN", os.path.join(REPO, "build", "windows", "bin"))
@@ -269,13 +270,3 @@ class WineProgram:
 def windows_path(path):
     """A path of this machine as a Windows program under Wine names it."""
     return "Z:" + path.replace("/", "\\")
-
-
-def wait_for(condition, timeout=20, step=0.25):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return condition()

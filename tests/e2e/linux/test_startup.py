@@ -14,6 +14,7 @@ from tests.harness.program import Program
 from tests.harness.program import program_copy
 from tests.harness.shop import Shop
 from tests.harness.user import as_user, hand_over
+from tests.harness.waiting import wait_for
 
 SHORTCUT = "Tolvane（九块九包邮购）.desktop"
 BADGE_BLUE = (0, 136, 255)
@@ -81,12 +82,15 @@ class Startup(unittest.TestCase):
         self.addCleanup(program.kill)
         main = self.wait_window("Tolvane V1.0.1.0", program)
         self.assertIsNotNone(main, "MainWindow is not on the screen while the fetch waits")
+        self.assertTrue(self.shop.wait_for_request("/1.txt", timeout=20), "the fetch never began")
         left, top, _, _ = self.x.client_geometry(main)
-        time.sleep(0.5)
-        shot = self.x.screenshot()
-        for name, x, y, colour in [("home tile", 9, 9, (27, 161, 226)),
-                                   ("business tile", 10, 468, (162, 0, 255))]:
-            self.assertTrue(close_to(shot.pixel(left + x, top + y), colour), name)
+        tiles = [("home tile", 9, 9, (27, 161, 226)), ("business tile", 10, 468, (162, 0, 255))]
+
+        def unpainted():
+            shot = self.x.screenshot()
+            return [name for name, x, y, colour in tiles if not close_to(shot.pixel(left + x, top + y), colour)]
+
+        self.assertTrue(wait_for(lambda: not unpainted(), timeout=10), f"not painted: {unpainted()}")
         self.assertEqual(self.shop.requests(), ["/1.txt"], "the answer came before the check")
 
     def test_a_press_during_the_start_leaves_main_window_usable_after_the_notice(self):
@@ -139,13 +143,14 @@ class Startup(unittest.TestCase):
             self.assertEqual(self.message_box(program),
                              {"text": [NETWORK_MESSAGE], "buttons": ["OK"], "pictures": []})
         else:
-            time.sleep(2)
+            self.assertTrue(self.shop.wait_for_request("/", timeout=20), self.shop.requests())
             self.assertIsNone(self.wait_window("信息：", program, timeout=0.5))
 
     def test_first_start_makes_the_shortcut_and_a_later_one_does_not(self):
         program = self.start()
         self.assertIsNotNone(self.wait_window("Tolvane V1.0.1.0", program))
-        time.sleep(1)
+        # The status is fetched once the shortcut and the settings are done.
+        self.assertTrue(self.shop.wait_for_request("/1.txt", timeout=20), "the start stopped short")
         shortcut = os.path.join(self.home, "Desktop", SHORTCUT)
         self.assertTrue(os.path.exists(shortcut), os.listdir(self.home))
         self.assertEqual(os.stat(shortcut).st_mode & 0o777, 0o755)
@@ -159,7 +164,7 @@ class Startup(unittest.TestCase):
         os.remove(shortcut)
         program = self.start(folder=self.folder, home=self.home)
         self.assertIsNotNone(self.wait_window("Tolvane V1.0.1.0", program))
-        time.sleep(1)
+        self.assertTrue(self.shop.wait_for_request("/1.txt", timeout=20), "the start stopped short")
         self.assertFalse(os.path.exists(shortcut), "a later start made the shortcut again")
 
     def test_an_unwritable_settings_file_makes_the_shortcut_at_every_start(self):
@@ -170,7 +175,7 @@ class Startup(unittest.TestCase):
         for _ in range(2):
             program = self.start(folder=folder, home=home)
             self.assertIsNotNone(self.wait_window("Tolvane V1.0.1.0", program))
-            time.sleep(1)
+            self.assertTrue(self.shop.wait_for_request("/1.txt", timeout=20), "the start stopped short")
             self.assertIsNone(self.wait_window("错误", program, timeout=0.5), "something was reported")
             self.assertTrue(os.path.exists(shortcut))
             os.remove(shortcut)
@@ -193,7 +198,7 @@ class Startup(unittest.TestCase):
                               wrapper=as_user())
             self.addCleanup(program.kill)
             self.assertIsNotNone(self.wait_window("Tolvane V1.0.1.0", program))
-            time.sleep(1)
+            self.assertTrue(self.shop.wait_for_request("/1.txt", timeout=20), "the start stopped short")
             with open(settings, "rb") as f:
                 self.assertEqual(f.read(), b"[kj]\r\nkj=1\r\n")
             self.assertFalse(os.path.exists(os.path.join(folder, "pz.ini")))
