@@ -29,6 +29,7 @@ struct Window : platform::RegisteredWindow<int> {
   bool visible = false;
   bool enabled = true;
   bool minimized = false;
+  bool Enabled() const { return enabled; }
   std::map<std::string, bool> control_visible;
   std::map<std::string, Text> control_text;
 };

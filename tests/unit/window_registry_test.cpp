@@ -3,6 +3,7 @@
 // finds nothing; destroying them all destroys each once, the oldest first.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ using platform::Event;
 using platform::WindowId;
 
 // Handles as a backend would have them: the window's own, then its controls'.
-struct Record : platform::RegisteredWindow<int> {};
+struct Record : platform::RegisteredWindow<int> {
+  bool enabled = true;
+  bool Enabled() const { return enabled; }
+};
 using Registry = platform::WindowRegistry<Record>;
 
 platform::WindowDesign TwoTiles() {
@@ -226,6 +230,43 @@ TEST_F(WindowRegistryTest, HeldInputWaitsAndIsHandedOnInOrderOrDropped) {
   EXPECT_TRUE(ran_.empty());
   press(window, "left");
   EXPECT_EQ(ran_, std::vector<std::string>{"left"}) << "input after the hold runs at once";
+}
+
+// A modal window over a window disables it: no press reaches its controls,
+// whichever way it comes, until it is enabled again.
+TEST_F(WindowRegistryTest, ADisabledWindowTakesNoPress) {
+  const WindowId window = Add({Noting("left", Event::LeftButtonDown, "left")});
+  const int left = registry_.FindControl(window, "left");
+  const struct {
+    const char* way;
+    std::function<void()> press;
+  } ways[] = {
+      {"a native control's report",
+       [&] { registry_.RunControlBinding(left, Event::LeftButtonDown); }},
+      {"a report by name", [&] { registry_.ReportInput(window, "left", Event::LeftButtonDown); }},
+      {"input held before the window was disabled",
+       [&] {
+         registry_.at(window).enabled = true;
+         registry_.HoldInput(true);
+         registry_.RunControlBinding(left, Event::LeftButtonDown);
+         registry_.HoldInput(false);
+         registry_.at(window).enabled = false;
+         registry_.RunHeldInput();
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    ran_.clear();
+    registry_.at(window).enabled = false;
+    EXPECT_FALSE(registry_.TakesInput(left));
+    way.press();
+    EXPECT_TRUE(ran_.empty()) << "a press went through to a disabled window";
+    registry_.at(window).enabled = true;
+    EXPECT_TRUE(registry_.TakesInput(left));
+    registry_.RunControlBinding(left, Event::LeftButtonDown);
+    EXPECT_EQ(ran_, std::vector<std::string>{"left"});
+  }
+  EXPECT_FALSE(registry_.TakesInput(window * 10)) << "a window is no control";
 }
 
 }  // namespace

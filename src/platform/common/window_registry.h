@@ -141,6 +141,15 @@ class WindowRegistry {
     ReportInput(owner.window->id, owner.design->name, event);
   }
 
+  // Whether a control of ours takes a press now: only while its window does.
+  // A window under a modal one is disabled, and nothing presses through it:
+  // not the mouse, not a key, not a screen reader's action, whose call may
+  // come from outside the window system's own disabling.
+  bool TakesInput(Handle control) {
+    const ControlOwner owner = FindControlByHandle(control);
+    return owner.design && owner.window->Enabled();
+  }
+
   // The user did something to a window's control: its binding runs now, or
   // once held input is handed on.
   void ReportInput(WindowId id, std::string control, Event event) {
@@ -148,7 +157,7 @@ class WindowRegistry {
       held_.push_back({id, std::move(control), event});
       return;
     }
-    RunBinding(id, control.c_str(), event);  // the design goes with the window
+    RunInput(id, control.c_str(), event);  // the design goes with the window
   }
 
   // While the program waits on the network its windows go on answering the
@@ -165,7 +174,7 @@ class WindowRegistry {
     while (!held_.empty()) {
       const HeldInput next = std::move(held_.front());
       held_.erase(held_.begin());
-      RunBinding(next.window, next.control.c_str(), next.event);
+      RunInput(next.window, next.control.c_str(), next.event);
     }
   }
 
@@ -206,6 +215,13 @@ class WindowRegistry {
   void clear() { records_.clear(); }
 
  private:
+  // A press runs only on a window that takes input when it runs: held input
+  // handed on after a modal window opened over its window runs nothing.
+  void RunInput(WindowId id, const char* control, Event event) {
+    const Record* record = Find(id);
+    if (record && record->Enabled()) RunBinding(id, control, event);
+  }
+
   struct HeldInput {
     WindowId window = 0;
     std::string control;

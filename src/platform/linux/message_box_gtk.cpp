@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "platform/linux/linux_internal.h"
 #include "platform/linux/text_convert_glib.h"
 #include "platform/ui.h"
@@ -17,9 +19,16 @@ void ShowMessageBox(const Text& text, const Text& caption, MessageBoxStyle style
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   }
-  // Modal: while it runs no other window of the program takes input.
+  // Modal to the whole program, as a task-modal box on Windows: every window
+  // of ours is disabled while it runs. GTK's grab alone keeps only the
+  // pointer and the keys from them, not a screen reader's press.
+  std::vector<WindowId> disabled;
+  for (const auto& [id, record] : gtk::Windows())
+    if (record.enabled) disabled.push_back(id);
+  for (WindowId id : disabled) SetWindowEnabled(id, false);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
+  for (WindowId id : disabled) SetWindowEnabled(id, true);
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include "platform/common/system_windows.h"
 #include "platform/common/window_builder.h"
 #include "platform/linux/first_paint_gtk.h"
-#include "platform/linux/held_escape_xlib.h"
+#include "platform/linux/held_keys_gtk.h"
 #include "platform/linux/linux_internal.h"
 #include "platform/linux/new_page_picture_gtk.h"
 #include "platform/linux/object_data_keys.h"
@@ -187,7 +187,7 @@ GtkWidget* MakeWindow(WindowRecord& record) {
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), nullptr);
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
   gtk::AcceptSentKeys(window);
-  gtk::IgnoreHeldEscape();
+  gtk::PressOncePerHeldKey(window);
   gtk::KeepFocusOfWindow(window);
   g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), nullptr);
   return window;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/win32/owned_win32.h"
+#include "platform/win32/win32_internal.h"
 // Windows headers after <windows.h>, which the line above brings.
 #include <oleacc.h>
 
@@ -41,12 +42,16 @@ std::wstring WindowWords(HWND hwnd) {
   return text;
 }
 
+// Whether the control takes a press: its own window enabled is not enough,
+// as a modal window over its top-level window leaves it enabled.
+bool TakesPress(HWND hwnd) { return ::IsWindowEnabled(hwnd) && Windows().TakesInput(hwnd); }
+
 // The state a push button reads as, from its window.
 LONG PushButtonState(HWND hwnd) {
   LONG state = STATE_SYSTEM_FOCUSABLE;
   if (GetFocus() == hwnd) state |= STATE_SYSTEM_FOCUSED;
   if (!IsWindowVisible(hwnd)) state |= STATE_SYSTEM_INVISIBLE;
-  if (!::IsWindowEnabled(hwnd)) state |= STATE_SYSTEM_UNAVAILABLE;
+  if (!TakesPress(hwnd)) state |= STATE_SYSTEM_UNAVAILABLE;
   return state;
 }
 
@@ -175,7 +180,7 @@ class ClientAccessible final : public IAccessible {
   STDMETHODIMP accDoDefaultAction(VARIANT child) override {
     if (!Button()) return standard_->accDoDefaultAction(child);
     if (!IsSelf(child)) return E_INVALIDARG;
-    if (!IsWindowVisible(hwnd_) || !::IsWindowEnabled(hwnd_)) return E_FAIL;
+    if (!IsWindowVisible(hwnd_) || !TakesPress(hwnd_)) return E_FAIL;
     return PostMessageW(hwnd_, kPressMessage, 0, 0) ? S_OK : E_FAIL;
   }
   STDMETHODIMP put_accName(VARIANT child, BSTR name) override {
