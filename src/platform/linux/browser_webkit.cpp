@@ -2,6 +2,7 @@
 // border, with WebKit's loading state standing for the ready state.
 #include "platform/common/browser_address.h"
 #include "platform/linux/control_borders_cairo.h"
+#include "platform/linux/cookie_store_webkit.h"
 #include "platform/linux/object_data_keys.h"
 #include "platform/linux/webkit_library_gmodule.h"
 
@@ -115,6 +116,7 @@ GtkWidget* MakeWebView(GtkWidget* browser_box) {
   if (!WebKit()) return nullptr;
   auto* plan = static_cast<ViewPlan*>(g_object_get_data(G_OBJECT(browser_box), kViewPlanKey));
   EnableWebSandboxWhereAvailable();
+  KeepCookiesBetweenStarts();
   GtkWidget* web_view = WebKit()->web_view_new();
   WebKitSettings* settings = WebKit()->web_view_get_settings(AsWebView(web_view));
   // Xvfb and many virtual machines have no usable GPU.

@@ -24,6 +24,8 @@ namespace platform::gtk {
   X(web_context_get_default)                   \
   X(web_context_set_sandbox_enabled)           \
   X(web_context_set_cache_model)               \
+  X(web_context_get_cookie_manager)            \
+  X(cookie_manager_set_persistent_storage)     \
   X(settings_set_hardware_acceleration_policy) \
   X(settings_set_enable_page_cache)            \
   X(settings_set_enable_fullscreen)            \
