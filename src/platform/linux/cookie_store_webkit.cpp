@@ -27,8 +27,9 @@ void KeepCookiesBetweenStarts() {
   kept = true;
   const std::unique_ptr<gchar, decltype(&g_free)> folder(
       g_build_filename(g_get_user_data_dir(), kDataFolder, nullptr), g_free);
-  // Only the user reads the login.
+  // Only the user reads the login, also where WebKit made the folder before.
   if (g_mkdir_with_parents(folder.get(), 0700) != 0) return;
+  g_chmod(folder.get(), 0700);
   const std::unique_ptr<gchar, decltype(&g_free)> file(
       g_build_filename(folder.get(), kCookieFile, nullptr), g_free);
   WebKit()->cookie_manager_set_persistent_storage(

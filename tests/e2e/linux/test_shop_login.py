@@ -34,6 +34,9 @@ class ShopLogin(unittest.TestCase):
         self.addCleanup(self.shop.close)
         self.home = tempfile.mkdtemp(prefix="tolvane-home-")
         self.store = os.path.join(self.home, ".local", "share", "tolvane", "cookies.sqlite")
+        # As an earlier version's WebKit left it: readable by all.
+        os.makedirs(os.path.dirname(self.store))
+        os.chmod(os.path.dirname(self.store), 0o755)
 
     def start(self):
         program = Program(self.x, home=self.home)

@@ -16,7 +16,7 @@ from tests.harness.shop import Shop
 from tests.harness.wine import BIN, MAIN_CLASS, wait_for
 
 ROLE_DIALOG, ROLE_PUSHBUTTON = 0x12, 0x2B
-STATE_FOCUSED, STATE_BUSY, STATE_INVISIBLE, STATE_FOCUSABLE = 0x4, 0x800, 0x8000, 0x100000
+STATE_UNAVAILABLE, STATE_FOCUSED, STATE_BUSY, STATE_INVISIBLE, STATE_FOCUSABLE = 0x1, 0x4, 0x800, 0x8000, 0x100000
 # MainWindow's controls by child id (the design's order from 100).
 HOME, BRAND, NINE, BUSINESS, BROWSER, BADGE = 100, 101, 102, 105, 107, 109
 # NoticeWindow's edit box and buttons.
@@ -157,10 +157,10 @@ class NoticeWindowKeys(Steps, unittest.TestCase):
 
     query = ("--title", NOTICE_TITLE)
 
-    def test_tab_reaches_the_buttons_and_enter_presses_one_in_a_dialog(self):
+    def open_notice(self):
         driver = os.path.join(BIN, "show_notice_window.exe")
         self.assertTrue(os.path.exists(driver), "no show_notice_window.exe in this build")
-        self.shop = Shop(script={"/": {"hold": 30}})
+        self.shop = Shop(script={"/": {"hold": 30}, "*": {"hold": 30}})
         self.addCleanup(self.shop.close)
         notice = os.path.join(tempfile.mkdtemp(prefix="notice-", dir=home.path), "notice.txt")
         with open(notice, "wb") as f:
@@ -169,8 +169,29 @@ class NoticeWindowKeys(Steps, unittest.TestCase):
         self.addCleanup(product.end, session, program)
         self.assertTrue(wait_for(lambda: product.windows_titled(session, NOTICE_TITLE, 500), timeout=60),
                         "NoticeWindow never appeared")
+
+    def test_tab_reaches_the_buttons_and_enter_presses_one_in_a_dialog(self):
+        self.open_notice()
         time.sleep(0.5)
         self.run_steps(NOTICE_STEPS)
+
+    def test_a_tile_under_it_reads_unavailable_and_a_screen_reader_cannot_press_it(self):
+        self.open_notice()
+
+        def tile(press=False):
+            lines, _ = session.probe(*read(NINE, press)[:1], "--class", MAIN_CLASS, *read(NINE, press)[1:])
+            self.assertTrue(lines, "the tile has no accessible object")
+            return lines[0]
+
+        # NoticeWindow is shown, then MainWindow disabled.
+        self.assertTrue(wait_for(lambda: tile()["state"] & STATE_UNAVAILABLE), tile())
+        self.assertFalse(tile(press=True)["done"], "the press was taken")
+        session.probe("esc", "--title", NOTICE_TITLE)
+        self.assertTrue(wait_for(lambda: not tile()["state"] & STATE_UNAVAILABLE, timeout=15),
+                        "the tile stayed unavailable once NoticeWindow had gone")
+        self.assertNotIn("/?mod=goods&ac=nine", self.shop.requests(), "a press went through NoticeWindow")
+        self.assertTrue(tile(press=True)["done"])
+        self.assertTrue(self.shop.wait_for_request("/?mod=goods&ac=nine", timeout=20), self.shop.requests())
 
 
 if __name__ == "__main__":
