@@ -149,3 +149,9 @@ class WestonSession:
         """A key to the window that has the keyboard: the one last clicked."""
         self.x.run("xdotool", "key", "--clearmodifiers", key)
 
+    def hold_key(self, key, seconds):
+        """A key held down this long, to the window that has the keyboard."""
+        self.x.run("xdotool", "keydown", key)
+        time.sleep(seconds)
+        self.x.run("xdotool", "keyup", key)
+

@@ -3,6 +3,7 @@ places the window, so its place is the compositor's; its client area, its
 controls, the close box, Esc and the tiles are as on X11."""
 
 import os
+import tempfile
 import time
 import unittest
 
@@ -21,6 +22,7 @@ PAGE = (18, 52, 86)  # the home page's background
 HOME_PAGE = {"body": "<html><body style='background:#123456'></body></html>", "type": "text/html"}
 CLIENT = (OUTER[0] - 6, OUTER[1] - 29)
 HOLD = 6
+BRAND = "/?mod=brand"
 
 
 class MainWindowOnWayland(unittest.TestCase):
@@ -79,8 +81,9 @@ class MainWindowOnWayland(unittest.TestCase):
         self.desktop.click(window, window_parts.close_box(frame))
         self.assert_ends_cleanly(program)
 
-    def test_tab_from_the_browser_then_enter_presses_the_first_tile(self):
-        program, window, parts = self.start()
+    def test_tab_from_the_browser_then_a_held_enter_presses_the_first_tile_once(self):
+        trace = os.path.join(tempfile.mkdtemp(prefix="tolvane-trace-"), "trace.txt")
+        program, window, parts = self.start(env={"TOLVANE_START_TRACE": trace})
         client = window_parts.client_area(parts)
         self.assertTrue(self.shop.wait_for_request("/"))
         time.sleep(1)
@@ -89,13 +92,20 @@ class MainWindowOnWayland(unittest.TestCase):
         self.desktop.click(window, client, 3, 3)
         time.sleep(0.5)
         home_pages = self.shop.requests().count("/")
-        for key in ("Tab", "Return"):
-            self.desktop.weston.press_key(key)
-            time.sleep(1)  # the page's Tab goes through the web process
-        deadline = time.time() + 10
-        while time.time() < deadline and self.shop.requests().count("/") == home_pages:
-            time.sleep(0.2)
-        self.assertEqual(self.shop.requests().count("/"), home_pages + 1, "the first tile was not pressed")
+        self.desktop.weston.press_key("Tab")
+        time.sleep(1)  # the page's Tab goes through the web process
+        # Held long enough for the client's own repeat (Weston's: after
+        # 400 ms, 40 a second) to send dozens.
+        self.desktop.weston.hold_key("Return", 2.0)
+        # A press after the held key: once its page is asked for, every
+        # repeat before it has been handled.
+        self.desktop.weston.press_key("Tab")
+        self.desktop.weston.press_key("Return")
+        self.assertTrue(self.shop.wait_for_request(BRAND, timeout=20), self.shop.requests())
+        self.assertEqual(self.shop.requests().count("/"), home_pages + 1, "the first tile was not pressed once")
+        with open(trace, encoding="utf-8") as f:
+            presses = sum(line.split()[1:] == ["tile", "pressed"] for line in f)
+        self.assertEqual(presses, 2, "the held Enter pressed more than once")
         program.kill()
         self.assertEqual(terminal_faults(program.output), [])
 
