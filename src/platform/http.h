@@ -55,13 +55,18 @@ Handle OpenRequest(Handle connection, const Text& verb, const Text& path, const 
 // Sends the request with the added header block and no body; returns once the
 // answer's headers have arrived, or the exchange has failed.
 bool SendRequest(Handle request, const char* headers, std::size_t headers_length);
+// The status code of the final answer: the one whose body Read hands out,
+// after the redirects the client follows. Fails when the answer has none.
+bool QueryStatusCode(Handle request, int& code);
 // The Content-Length header's value, zero-terminated, into a buffer of room
 // bytes; length gets the value's length. Fails when there is no such header or
 // the value does not fit.
 bool QueryContentLength(Handle request, char* buffer, std::size_t room, std::size_t& length);
 // Up to size bytes of the body. bytes_read is 0 at its end; false when the
-// transfer has broken off, with bytes_read still counting what this read got
-// before the break. Throws std::bad_alloc when memory for the body ran out.
+// transfer has broken off (the server broke it, or the exchange's time ran
+// out), with bytes_read still counting what this read got before the break. A
+// client may also report a body that ended short of its Content-Length as a
+// plain end. Throws std::bad_alloc when memory for the body ran out.
 bool Read(Handle request, char* buffer, std::size_t size, std::size_t& bytes_read);
 void Close(Handle handle);
 

@@ -29,6 +29,14 @@ constexpr long long kMostReserved = 32 * 1024 * 1024;
 // What follows "#" names a place in the page and never goes to the server.
 Text RequestPath(const Text& path) { return path.substr(0, path.find('#')); }
 
+// Only a 2xx answer carries the file: an error page (a 404 saying "yes"
+// included), a proxy's page or a redirect the client did not follow is no
+// answer to what was asked, and its body is not read.
+bool Succeeded(http::Handle request) {
+  int status = 0;
+  return http::QueryStatusCode(request, status) && status >= 200 && status <= 299;
+}
+
 std::optional<std::string_view> ContentLength(http::Handle request,
                                               char (&value)[kContentLengthRoom]) {
   std::size_t length = 0;
@@ -36,13 +44,18 @@ std::optional<std::string_view> ContentLength(http::Handle request,
   return std::string_view(value, length);
 }
 
+// The body's length as the Content-Length announces it, read as the read size
+// reads it; 0 when it announces none.
+long long Announced(std::optional<std::string_view> content_length) {
+  if (!content_length || content_length->size() > kLongestContentLength) return 0;
+  return std::max(DecimalValue(*content_length), 0LL);
+}
+
 // Room for the announced body up front, and for the read that finds its end:
 // growing to it piece by piece costs a copy and fresh pages at every step. The
 // announcement may lie, so it is only a hint, and a body that needs more still
 // grows.
-void ReserveFor(Text& body, std::optional<std::string_view> content_length, std::size_t read_size) {
-  if (!content_length || content_length->size() > kLongestContentLength) return;
-  const long long announced = DecimalValue(*content_length);
+void ReserveFor(Text& body, long long announced, std::size_t read_size) {
   if (announced <= 0) return;
   try {
     body.reserve(static_cast<std::size_t>(std::min(announced, kMostReserved)) + read_size);
@@ -53,15 +66,18 @@ void ReserveFor(Text& body, std::optional<std::string_view> content_length, std:
   }
 }
 
-// Reads until a read gives nothing or fails: either way what came is the body,
-// the bytes a failing read got before the break included. A body past the
-// longest one allowed is no body at all.
+// Reads until a read gives nothing or fails. Only a body read to its end and
+// at least as long as announced is the body: one whose transfer broke off (its
+// bound included), or that ended short of its Content-Length (which not every
+// client reports as a break), is no body at all, and neither is one past the
+// longest one allowed.
 Text ReadBody(http::Handle request) {
   char value[kContentLengthRoom];
   const auto content_length = ContentLength(request, value);
   const std::size_t read_size = ReadSize(content_length);
+  const long long announced = Announced(content_length);
   Text body;
-  ReserveFor(body, content_length, read_size);
+  ReserveFor(body, announced, read_size);
   for (;;) {
     // Each read goes straight to the end of the body: no copy through a piece.
     const std::size_t at = body.size();
@@ -69,9 +85,12 @@ Text ReadBody(http::Handle request) {
     std::size_t got = 0;
     const bool more = http::Read(request, body.data() + at, read_size, got);
     body.resize(at + std::min(got, read_size));
-    if (body.size() > kLongestBody) return {};
-    if (!more || got == 0) return body;
+    if (body.size() > kLongestBody || !more) return {};
+    if (got == 0) break;
   }
+  // The body is at most kLongestBody long here, so it fits a long long.
+  if (static_cast<long long>(body.size()) < announced) return {};
+  return body;
 }
 
 // The text ends before the body's first zero byte.
@@ -105,6 +124,7 @@ Text Exchange(const Text& url) {
                                               "HTTP/1.0", kAcceptTypes, flags));
   if (!request) return {};
   if (!http::SendRequest(request.get(), kAddedHeaders, sizeof kAddedHeaders - 1)) return {};
+  if (!Succeeded(request.get())) return {};
 
   Text body = ReadBody(request.get());
   CutAtFirstZero(body);

@@ -147,6 +147,14 @@ bool SendRequest(Handle request, const char* headers, std::size_t headers_length
   return !Fails(fake_http::Fail::Send);
 }
 
+bool QueryStatusCode(Handle request, int& code) {
+  Log("QueryStatusCode", {Use(request, Kind::Request)});
+  const auto& status = Get().exchange.status;
+  if (!status) return false;
+  code = *status;
+  return true;
+}
+
 // As the Windows client does: the value and its terminator must fit the room.
 bool QueryContentLength(Handle request, char* buffer, std::size_t room, std::size_t& length) {
   Log("QueryContentLength", {Use(request, Kind::Request), std::to_string(room)});

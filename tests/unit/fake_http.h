@@ -1,5 +1,6 @@
 // A scripted HTTP exchange behind platform/http.h: which step fails, the
-// answer's Content-Length and body, and a log of every call with its arguments.
+// answer's status, Content-Length and body, and a log of every call with its
+// arguments.
 // The canonical form and the split are the real ones unless told to fail.
 #pragma once
 
@@ -30,6 +31,7 @@ struct Exchange {
   // answer meanwhile with their input held, as a backend's wait keeps them;
   // closing the last window of the program gives up the exchange.
   std::function<void()> while_waiting;
+  std::optional<int> status = 200;  // the final answer's; nullopt: the query fails
 };
 
 struct Call {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,17 @@ const Ops kConnected = Then(kSplit, {"OpenClient", "Connect"});
 const Ops kRequestOpened =
     Then(kConnected, {"UseSystemProxy", "ClearProxyCredentials", "OpenRequest"});
 const Ops kSent = Then(kRequestOpened, {"SendRequest"});
-const Ops kRead = Then(kSent, {"QueryContentLength", "Read*", "Close", "Close"});
+const Ops kAnswered = Then(kSent, {"QueryStatusCode"});
+// An answer that is not a 2xx: its body is not read.
+const Ops kRefused = Then(kAnswered, {"Close", "Close"});
+const Ops kRead = Then(kAnswered, {"QueryContentLength", "Read*", "Close", "Close"});
+
+// The exchange with the final answer's status in place of 200; nullopt: none
+// can be had.
+Exchange WithStatus(std::optional<int> status, Exchange exchange) {
+  exchange.status = status;
+  return exchange;
+}
 
 struct FetchCase {
   const char* name;
@@ -140,22 +151,81 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBFyes",
                   kRead},
         FetchCase{"empty_body", kStatus, {Fail::Nothing, "0", {}}, "", kRead},
-        FetchCase{"broken_transfer_keeps_the_part",
+        // Only a 2xx answer gives its body; any other gives the empty text of a
+        // failed fetch, and its body is not read.
+        FetchCase{"not_found_saying_yes", kStatus, WithStatus(404, {Fail::Nothing, "3", {"yes"}}),
+                  "", kRefused},
+        FetchCase{"not_found_page", kStatus,
+                  WithStatus(404, {Fail::Nothing, std::nullopt, {"<html>404 Not Found</html>"}}),
+                  "", kRefused},
+        FetchCase{"server_error_page", kStatus,
+                  WithStatus(500, {Fail::Nothing, "11", {"maintenance"}}), "", kRefused},
+        FetchCase{"proxy_error_page", kStatus,
+                  WithStatus(502, {Fail::Nothing, std::nullopt, {"<html>Bad Gateway</html>"}}), "",
+                  kRefused},
+        FetchCase{"redirect_not_followed", kStatus, WithStatus(302, {Fail::Nothing, "3", {"yes"}}),
+                  "", kRefused},
+        FetchCase{"interim_answer_taken_as_final", kStatus,
+                  WithStatus(101, {Fail::Nothing, std::nullopt, {"yes"}}), "", kRefused},
+        FetchCase{"just_below_2xx", kStatus, WithStatus(199, {Fail::Nothing, "3", {"yes"}}), "",
+                  kRefused},
+        FetchCase{"just_above_2xx", kStatus, WithStatus(300, {Fail::Nothing, "3", {"yes"}}), "",
+                  kRefused},
+        FetchCase{"last_2xx", kStatus, WithStatus(299, {Fail::Nothing, "3", {"yes"}}), "yes",
+                  kRead},
+        FetchCase{"no_content", kStatus, WithStatus(204, {Fail::Nothing, std::nullopt, {}}), "",
+                  kRead},
+        FetchCase{"no_status", kStatus, WithStatus(std::nullopt, {Fail::Nothing, "3", {"yes"}}), "",
+                  kRefused},
+        // A transfer that broke off is a failed fetch, whatever had come.
+        FetchCase{"broken_transfer_gives_empty_text",
                   kStatus,
                   {Fail::Nothing, "100", {"<html>", "par"}, BodyEnd::Broken},
-                  "<html>par",
+                  "",
                   kRead},
-        FetchCase{
-            "lying_huge_length", kStatus, {Fail::Nothing, "9999999999999", {"yes"}}, "yes", kRead},
-        FetchCase{"broken_read_keeps_what_it_got",
+        FetchCase{"broken_without_length_gives_empty_text",
+                  kStatus,
+                  {Fail::Nothing, std::nullopt, {"yes"}, BodyEnd::Broken},
+                  "",
+                  kRead},
+        FetchCase{"broken_read_gives_empty_text_whatever_it_got",
                   kStatus,
                   {Fail::Nothing, "17", {}, BodyEnd::Broken, "yes"},
-                  "yes",
+                  "",
                   kRead},
         FetchCase{"broken_before_any_byte",
                   kStatus,
                   {Fail::Nothing, "3", {}, BodyEnd::Broken},
                   "",
+                  kRead},
+        // A body that ends as if whole but short of its Content-Length (so
+        // WinINet reports a connection closed early) is cut: empty text.
+        FetchCase{"ended_short_of_its_length", kStatus, {Fail::Nothing, "10", {"yes"}}, "", kRead},
+        FetchCase{"ended_one_byte_short", kStatus, {Fail::Nothing, "4", {"yes"}}, "", kRead},
+        FetchCase{"ended_short_of_a_huge_length",
+                  kStatus,
+                  {Fail::Nothing, "9999999999999", {"yes"}},
+                  "",
+                  kRead},
+        FetchCase{"longer_than_its_length",
+                  kStatus,
+                  {Fail::Nothing, "3", {"yes, more"}},
+                  "yes, more",
+                  kRead},
+        FetchCase{"length_read_as_atoi_reads_it",
+                  kStatus,
+                  {Fail::Nothing, " +3abc", {"yes"}},
+                  "yes",
+                  kRead},
+        FetchCase{"length_without_digits_announces_nothing",
+                  kStatus,
+                  {Fail::Nothing, "abc", {"yes"}},
+                  "yes",
+                  kRead},
+        FetchCase{"zero_byte_counts_toward_the_length",
+                  kStatus,
+                  {Fail::Nothing, "8", {std::string("yes\0more", 8)}},
+                  "yes",
                   kRead},
         FetchCase{
             "zero_byte_first", kStatus, {Fail::Nothing, "4", {std::string("\0yes", 4)}}, "", kRead},
@@ -204,6 +274,7 @@ TEST_F(FetchTextTest, SendsTheRequestWithExactlyItsArguments) {
       {"connection#2"},
       {"connection#2", "GET", "/1.txt", "HTTP/1.0", "[Accept: */* \r\n]", "reload|no-cache-write"},
       {"request#3", "Accept: */*\r\n\r\n", "15"},
+      {"request#3"},
       {"request#3", "32"},
       {"request#3"},
       {"request#3"},
@@ -330,10 +401,13 @@ TEST_F(FetchTextTest, OpensTheClientAgainAfterAFailedOpening) {
 TEST_F(FetchTextTest, KeepsTheClientAfterAFailedExchange) {
   fake_http::Get().exchange = {Fail::Send};
   EXPECT_EQ(remote::FetchText("http://shop.test/1.txt"), "");
+  fake_http::Get().exchange = WithStatus(404, {Fail::Nothing, "3", {"yes"}});
+  EXPECT_EQ(remote::FetchText("http://shop.test/1.txt"), "");
   fake_http::Get().exchange = {Fail::Nothing, "2", {"no"}};
   EXPECT_EQ(remote::FetchText("http://shop.test/1.txt"), "no");
   EXPECT_EQ(Count("OpenClient"), 1);
   EXPECT_EQ(fake_http::OpenHandles(), 1);
+  EXPECT_TRUE(fake_http::Get().misuse.empty());
 }
 
 }  // namespace

@@ -202,6 +202,10 @@ void CurlTransfer::HeadersDone() {
   if (headers_done_) return;
   headers_done_ = true;
   content_length_ = std::move(block_content_length_);  // moves: allocates nothing
+  // libcurl's code is that of the last status line it read: the final answer's.
+  long code = 0;
+  if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0)
+    status_code_ = code;
 }
 
 std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -217,7 +221,7 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
 
 // Which answer is the final one (a redirect followed or not, a 1xx passed over
 // or not) is libcurl's decision alone: the header lines only give the
-// Content-Length of the block they belong to.
+// Content-Length of the block they belong to, and libcurl the status code.
 void CurlTransfer::HeaderLine(std::string_view line) {
   if (headers_done_) return;  // trailers
   if (line.starts_with("HTTP/")) {

@@ -1,9 +1,10 @@
 // One request on libcurl's multi interface: Start returns once the body of the
 // answer libcurl settles on has begun (or the exchange has ended), Read hands
-// out the body as it arrives, so a transfer that breaks off still gives what
-// came before. The whole exchange ends at its deadline, whatever the server
-// does. While it waits, the program's windows stay alive (network_wait_glib.h); a
-// Start or Read made from inside that wait fails, touching nothing.
+// out the body as it arrives and, once a transfer has broken off (a body
+// shorter than its Content-Length included), fails after what came before.
+// The whole exchange ends at its deadline, whatever the server does. While it
+// waits, the program's windows stay alive (network_wait_glib.h); a Start or
+// Read made from inside that wait fails, touching nothing.
 #pragma once
 
 #include <curl/curl.h>
@@ -46,6 +47,9 @@ class CurlTransfer {
   bool Start(std::string_view header_block);
   // The final answer's Content-Length, without blanks around it.
   const std::optional<std::string>& content_length() const { return content_length_; }
+  // The final answer's status code; none before its headers, or when libcurl
+  // knows none.
+  std::optional<long> status_code() const { return status_code_; }
   // Throws std::bad_alloc when memory for the body ran out: a body that could
   // not be held whole is not handed out as if it had broken off.
   bool Read(char* buffer, std::size_t size, std::size_t& bytes_read);
@@ -92,6 +96,7 @@ class CurlTransfer {
   // hands over, or that ends the transfer, is the final one.
   std::optional<std::string> block_content_length_;
   std::optional<std::string> content_length_;
+  std::optional<long> status_code_;
 };
 
 }  // namespace platform::gtk

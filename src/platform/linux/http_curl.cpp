@@ -156,6 +156,13 @@ bool SendRequest(Handle request, const char* headers, std::size_t headers_length
   return exchange && exchange->transfer.Start(std::string_view(headers, headers_length));
 }
 
+bool QueryStatusCode(Handle request, int& code) {
+  const auto* exchange = As<Request>(request);
+  if (!exchange || !exchange->transfer.status_code()) return false;
+  code = static_cast<int>(*exchange->transfer.status_code());
+  return true;
+}
+
 bool QueryContentLength(Handle request, char* buffer, std::size_t room, std::size_t& length) {
   const auto* exchange = As<Request>(request);
   if (!exchange || !exchange->transfer.content_length()) return false;

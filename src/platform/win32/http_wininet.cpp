@@ -192,6 +192,18 @@ bool SendRequest(Handle request, const char* headers, std::size_t headers_length
                                               static_cast<DWORD>(headers_length), nullptr, 0));
 }
 
+// WinINet has followed the redirects by the time the send completes: the
+// status is the final answer's.
+bool QueryStatusCode(Handle request, int& code) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (!HttpQueryInfoA(Native(request), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &value,
+                      &size, nullptr))
+    return false;
+  code = static_cast<int>(value);
+  return true;
+}
+
 bool QueryContentLength(Handle request, char* buffer, std::size_t room, std::size_t& length) {
   DWORD size = static_cast<DWORD>(room);
   if (!HttpQueryInfoA(Native(request), HTTP_QUERY_CONTENT_LENGTH, buffer, &size, nullptr))

@@ -1,6 +1,8 @@
 """tolvane-fetch against the scripted shop server: what goes on the wire and
 what the caller gets, for every row of FetchText's failure table. One table of
-cases, run on Linux and, with the Windows build, under Wine."""
+cases, run on Linux and, with the Windows build, under Wine. Only a whole 2xx
+answer gives its body: an error status, or a body that broke off, gives the
+empty text of a failed fetch."""
 
 import base64
 import os
@@ -86,15 +88,23 @@ CASES = [
          ["{base}/new.txt"], "公告：系统维护中\r\n".encode("gbk")),
     Case("zero_byte_inside", {"/1.txt": {"body_b64": b64(b"yes\0more")}}, ["{base}/1.txt"], b"yes"),
     Case("zero_byte_first", {"/1.txt": {"body_b64": b64(b"\0yes")}}, ["{base}/1.txt"], b""),
-    Case("error_status_gives_its_page", {"/1.txt": {"code": 404, "body": "<html>gone</html>"}},
-         ["{base}/1.txt"], b"<html>gone</html>"),
+    Case("error_status_gives_no_page", {"/1.txt": {"code": 404, "body": "<html>gone</html>"}},
+         ["{base}/1.txt"], b""),
+    Case("not_found_saying_yes", {"/1.txt": {"code": 404, "body": "yes"}}, ["{base}/1.txt"], b""),
     Case("error_status_without_body", {"/1.txt": {"code": 404, "body": ""}}, ["{base}/1.txt"], b""),
-    Case("server_error_page", {"/1.txt": {"code": 500, "body": "maintenance"}}, ["{base}/1.txt"],
-         b"maintenance"),
-    Case("broken_transfer_keeps_the_part", {"/1.txt": {"body": "0123456789abcdef", "cut": 6}},
-         ["{base}/1.txt"], b"012345"),
+    Case("server_error_page", {"/1.txt": {"code": 500, "body": "maintenance"}}, ["{base}/1.txt"], b""),
+    Case("proxy_error_page", {"/1.txt": {"code": 502, "type": "text/html",
+                                         "body": "<html><h1>502 Bad Gateway</h1></html>"}},
+         ["{base}/1.txt"], b""),
+    Case("other_2xx_gives_its_body", {"/1.txt": {"code": 203, "body": "yes"}}, ["{base}/1.txt"], b"yes"),
+    Case("broken_transfer_gives_no_part", {"/1.txt": {"body": "0123456789abcdef", "cut": 6}},
+         ["{base}/1.txt"], b""),
+    Case("cut_notice_gives_no_part",
+         {"/new.txt": {"body": "公告：系统维护中\r\n", "encoding": "gbk", "cut": 8}},
+         ["{base}/new.txt"], b""),
+    # The declared length is longer than what is sent, then the server closes.
     Case("length_longer_than_the_body", {"/1.txt": {"body": "yes", "length": 10}}, ["{base}/1.txt"],
-         b"yes"),
+         b""),
     # Where a body ends past a lying Content-Length is the HTTP client's own
     # business: libcurl stops at the length; Wine's WinINet also takes what
     # came in the same receive, so either may come there.
@@ -103,10 +113,18 @@ CASES = [
     Case("no_length", {"/1.txt": {"body": "yes", "length": None}}, ["{base}/1.txt"], b"yes"),
     Case("whole_large_body", None, ["{base}/1.txt"], LARGE_BODY, ["GET /1.txt HTTP/1.0"],
          status=LARGE_BODY),
-    Case("large_body_broken_off", {"/1.txt": {"cut": 250000}}, ["{base}/1.txt"], LARGE_BODY[:250000],
+    Case("large_body_broken_off", {"/1.txt": {"cut": 250000}}, ["{base}/1.txt"], b"",
          status=LARGE_BODY),
     Case("redirect_followed", {"/old.txt": {"redirect": "/1.txt"}}, ["{base}/old.txt"], b"yes",
          ["GET /old.txt HTTP/1.0", "GET /1.txt HTTP/1.0"], every_request_carries_the_agent),
+    # The status that counts is the final one, after the redirects followed.
+    Case("redirect_with_a_page_then_a_2xx", {"/old.txt": {"code": 301, "redirect": "/new.txt",
+                                                          "body": "<html>moved</html>"},
+                                             "/new.txt": "notice"},
+         ["{base}/old.txt"], b"notice", ["GET /old.txt HTTP/1.0", "GET /new.txt HTTP/1.0"]),
+    Case("redirect_then_not_found", {"/old.txt": {"redirect": "/gone.txt"},
+                                     "/gone.txt": {"code": 404, "body": "yes"}},
+         ["{base}/old.txt"], b"", ["GET /old.txt HTTP/1.0", "GET /gone.txt HTTP/1.0"]),
     Case("cookies_sent_back_within_the_run",
          {"/a.txt": {"body": "one", "cookies": ["sid=abc123; Path=/"]}, "/b.txt": "two"},
          ["{base}/a.txt", "{base}/b.txt"], framed(b"one", b"two"),
@@ -121,10 +139,14 @@ CASES = [
     Case("user_name_too_long", None, ["http://" + "u" * 200 + "@{hostport}/1.txt"], b"", []),
     Case("path_too_long", None, ["{base}/" + "p" * 2100], b"", []),
     Case("empty_then_good", None, ["", "{base}/1.txt"], framed(b"", b"yes"), ["GET /1.txt HTTP/1.0"]),
+    # An answer left unread does not hold up the client's next exchange.
+    Case("not_found_then_good", {"/gone.txt": {"code": 404, "body": "<html>" + "x" * 100000 + "</html>"}},
+         ["{base}/gone.txt", "{base}/1.txt"], framed(b"", b"yes"),
+         ["GET /gone.txt HTTP/1.0", "GET /1.txt HTTP/1.0"]),
     # The stall limit is shortened for the test; the real one is in docs/remote.md.
-    Case("stall_in_the_body_keeps_what_came",
+    Case("stall_in_the_body_gives_no_part",
          {"/1.txt": {"body": "yes, then nothing", "pause_after": 3, "pause": 60}},
-         ["{base}/1.txt"], b"yes", args=("--stall-seconds", "2"), seconds=15),
+         ["{base}/1.txt"], b"", args=("--stall-seconds", "2"), seconds=15),
     Case("stall_before_the_headers", {"/1.txt": {"body": "yes", "delay": 60}}, ["{base}/1.txt"], b"",
          args=("--stall-seconds", "2"), seconds=15),
 ]

@@ -1,8 +1,8 @@
 """tolvane-fetch against answers no honest server gives: each fetch must end
-within its exchange bound, whatever the server does, with the text that
-arrived by then. One table, run on Linux and, with the Windows build, under
-Wine. The bound is shortened for the test, except in the row that checks the
-real one."""
+within its exchange bound, whatever the server does, and a fetch the bound
+ended gives the empty text, as any failed fetch does. One table, run on Linux
+and, with the Windows build, under Wine. The bound is shortened for the test,
+except in the row that checks the real one."""
 
 import random
 import unittest
@@ -37,25 +37,23 @@ def shortened(seconds, stall=None):
 
 
 CASES = [
-    # libcurl takes these answers as the final ones: the body is the text. Wine
-    # follows the first two to the same address again and again, until the
-    # bound ends the exchange.
+    # libcurl takes these answers as the final ones, and their status is not a
+    # 2xx: the text is empty, the body unread. Wine follows the first two to
+    # the same address again and again, until the bound ends the exchange.
     Case("redirect_with_empty_location_then_a_body",
-         [b"HTTP/1.0 302 Found\r\nLocation: \r\n\r\n" + BODY],
-         {"linux": BODY, "wine": b""}, shortened(4, stall=3), 4),
+         [b"HTTP/1.0 302 Found\r\nLocation: \r\n\r\n" + BODY], b"", shortened(4, stall=3), 4),
     Case("redirect_with_a_blank_before_the_colon_then_a_body",
-         [b"HTTP/1.0 302 Found\r\nLocation : /1.txt\r\n\r\n" + BODY],
-         {"linux": BODY, "wine": b""}, shortened(4, stall=3), 4),
+         [b"HTTP/1.0 302 Found\r\nLocation : /1.txt\r\n\r\n" + BODY], b"", shortened(4, stall=3), 4),
     Case("unsolicited_101_then_a_body", [b"HTTP/1.0 101 Switching Protocols\r\n\r\n" + BODY],
-         BODY, shortened(4, stall=3), 4),
+         b"", shortened(4, stall=3), 4),
     Case("redirect_to_itself_forever",
          [b"HTTP/1.0 302 Found\r\nLocation: /1.txt\r\nContent-Length: 0\r\n\r\n"], b"",
          shortened(4), 4),
-    # A body that keeps moving never trips the stall limit; the bound ends it
-    # and the text is what came before.
-    Case("trickling_body", [OK_HEAD + b"yes\0", Every(0.5, b"x")], b"yes",
+    # A body that keeps moving never trips the stall limit; the bound ends it,
+    # and a body cut by the bound is no body: what came before is not handed on.
+    Case("trickling_body", [OK_HEAD + b"yes\0", Every(0.5, b"x")], b"",
          shortened(4, stall=2), 4, aside=True),
-    Case("endless_body", [OK_HEAD + b"yes\0", Every(0.01, b"x" * 16384)], b"yes",
+    Case("endless_body", [OK_HEAD + b"yes\0", Every(0.01, b"x" * 16384)], b"",
          shortened(4, stall=2), 4),
     # Past the longest body the text is empty, long before the bound.
     Case("endless_flood_past_the_longest_body", [OK_HEAD, Every(0, b"x" * (1 << 20))], b"",
@@ -66,7 +64,7 @@ CASES = [
          shortened(3, stall=60), 3, aside=True),
     Case("trickling_headers", [b"HTTP/1.0 200 OK\r\nX-Slow: ", Every(0.5, b"x")], b"",
          shortened(3, stall=60), 3, aside=True),
-    Case("real_bound_ends_a_trickling_body", [OK_HEAD + b"yes\0", Every(1, b"x")], b"yes", (), 20,
+    Case("real_bound_ends_a_trickling_body", [OK_HEAD + b"yes\0", Every(1, b"x")], b"", (), 20,
          aside=True),
 ]
 

@@ -29,6 +29,8 @@ CASES = [
     ("other_then_no", ["maybe", "no"], ["/1.txt", "/1.txt", "/new.txt"], "notice"),
     ("no_then_yes", ["no", "yes"], ["/1.txt", "/1.txt"], "message"),
     ("yes_with_line_end", ["yes\r\n", "x"], ["/1.txt", "/1.txt"], "message"),
+    # An error page is no answer, whatever it says.
+    ("yes_in_a_404_page", [{"code": 404, "body": "yes"}], ["/1.txt", "/1.txt"], "message"),
 ]
 
 

@@ -40,6 +40,8 @@ STARTS = [
     ("no_no", ["no", "no"], ["/1.txt", "/1.txt", "/new.txt"], NOTICE_TITLE),
     ("other_then_no", ["maybe", "no"], ["/1.txt", "/1.txt", "/new.txt"], NOTICE_TITLE),
     ("no_then_yes", ["no", "yes"], ["/1.txt", "/1.txt"], MESSAGE_TITLE),
+    # An error page is no answer, whatever it says.
+    ("yes_in_a_404_page", [{"code": 404, "body": "yes"}], ["/1.txt", "/1.txt"], MESSAGE_TITLE),
 ]
 
 RECORDER = """#!/bin/sh

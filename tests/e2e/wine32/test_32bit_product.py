@@ -65,9 +65,8 @@ OVER_MAIN_WINDOW = [
 FETCHES = [
     ("real_bound_ends_a_trickling_body", True, None),
     ("redirect_to_itself_forever", True, None),
-    # Under emulation 64 MB take about as long as the table's 15 s: the cut
-    # must end this one, and a bound reached first would give the body so far
-    # rather than the empty text.
+    # Under emulation 64 MB take about as long as the table's 15 s: a bound of
+    # its own, well past that, leaves this one to the cut.
     ("endless_flood_past_the_longest_body", False, 60),
 ]
 PROXIES = ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY")
