@@ -13,7 +13,7 @@ import unittest
 from tests.e2e.wine import product
 from tests.e2e.wine.product import MESSAGE_TITLE, NOTICE, NOTICE_TITLE
 from tests.harness.shop import Shop
-from tests.harness.wine import BIN, MAIN_CLASS, wait_for
+from tests.harness.wine import BIN, MAIN_CLASS, TITLE, wait_for
 
 ROLE_DIALOG, ROLE_PUSHBUTTON = 0x12, 0x2B
 STATE_UNAVAILABLE, STATE_FOCUSED, STATE_BUSY, STATE_INVISIBLE, STATE_FOCUSABLE = 0x1, 0x4, 0x800, 0x8000, 0x100000
@@ -179,7 +179,8 @@ class NoticeWindowKeys(Steps, unittest.TestCase):
         self.open_notice()
 
         def tile(press=False):
-            lines, _ = session.probe(*read(NINE, press)[:1], "--class", MAIN_CLASS, *read(NINE, press)[1:])
+            # By its title: NoticeWindow's class is MainWindow's.
+            lines, _ = session.probe(*read(NINE, press)[:1], "--title", TITLE, *read(NINE, press)[1:])
             self.assertTrue(lines, "the tile has no accessible object")
             return lines[0]
 
