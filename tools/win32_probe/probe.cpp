@@ -4,9 +4,10 @@
 //   probe metrics                       screen size and DPI, non-client area of our window
 //                                       style, system colours
 //   probe windows (--title T | --class C) [--wait MS]
-//                                       each matching top-level window (with its owner) and
-//                                       every window in it (an edit box's text, whether an
-//                                       icon control holds an icon)
+//                                       each matching top-level window (with its owner, and
+//                                       whether its thread is in the system's loop that moves
+//                                       it or in a menu of it) and every window in it (an edit
+//                                       box's text, whether an icon control holds an icon)
 //   probe version FILE                  the version resource of an executable
 //   probe resources FILE                its icon group, manifest and named binary resources
 //   probe esc (--title T | --class C)   Esc to the window's focused control (or the window)
@@ -23,8 +24,9 @@
 //                                       screen's DPI, its top left corner kept
 //   probe key (--title T | --class C) [NAME...]
 //                                       the window brought to the front, then real key strokes
-//                                       (tab, shift+tab, enter, space), each taken in turn; then
-//                                       the focused window and the ids of its ancestors
+//                                       (tab, shift+tab, enter, space, alt+f4, alt+space), each
+//                                       taken in turn; then the focused window and the ids of its
+//                                       ancestors
 //   probe accessible (--title T | --class C) ID [--do-default]
 //                                       the client accessible object of the window's control ID
 //                                       (0: the window): role, name, state, default action and
@@ -32,6 +34,16 @@
 //   probe front MS                      a window of its own in front, with the keyboard, for MS
 //                                       ms, as when the user switches to another program
 //   probe click X Y                     a left click at a point of the screen
+//   probe press X Y                     the left button pressed at a point and held there
+//   probe release X Y                   the left button let go at a point
+//   probe post-quit (--title T | --class C) CODE [--to-window]
+//                                       WM_QUIT with CODE posted from this process to the
+//                                       window's thread (PostThreadMessage), or to the window
+//                                       itself (PostMessage)
+//   probe win-events MS                 other processes' dialogs coming and going
+//                                       (EVENT_SYSTEM_DIALOGSTART, _END) for MS ms, in the order
+//                                       a screen reader hears them: "ready" once listening, then
+//                                       each event with its window
 //   probe pointer X Y                   moves the mouse there (the X server shows the pointer)
 //   probe show-pointer SHAPE X Y MS     a window of its own at the point, under the mouse, with
 //                                       the system pointer SHAPE (arrow, hand, appstarting), for
@@ -218,17 +230,19 @@ int Windows(const Query& query, DWORD wait_ms) {
     gui.cbSize = sizeof gui;
     GetGUIThreadInfo(thread, &gui);
     char line[512];
-    std::snprintf(line, sizeof line,
-                  "\"rect\": %s, \"client_origin\": [%ld, %ld], \"client_size\": [%ld, %ld], "
-                  "\"style\": %lu, \"exstyle\": %lu, \"visible\": %s, \"enabled\": %s, "
-                  "\"minimized\": %s, \"owner\": %s, \"active\": %s",
-                  Rect(outer).c_str(), origin.x, origin.y, client.right, client.bottom,
-                  static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_STYLE)),
-                  static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_EXSTYLE)),
-                  IsWindowVisible(hwnd) ? "true" : "false",
-                  IsWindowEnabled(hwnd) ? "true" : "false", IsIconic(hwnd) ? "true" : "false",
-                  GetWindow(hwnd, GW_OWNER) ? "true" : "false",
-                  gui.hwndActive == hwnd ? "true" : "false");
+    std::snprintf(
+        line, sizeof line,
+        "\"rect\": %s, \"client_origin\": [%ld, %ld], \"client_size\": [%ld, %ld], "
+        "\"style\": %lu, \"exstyle\": %lu, \"visible\": %s, \"enabled\": %s, "
+        "\"minimized\": %s, \"owner\": %s, \"active\": %s, \"moving\": %s, "
+        "\"in_menu\": %s",
+        Rect(outer).c_str(), origin.x, origin.y, client.right, client.bottom,
+        static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_STYLE)),
+        static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_EXSTYLE)),
+        IsWindowVisible(hwnd) ? "true" : "false", IsWindowEnabled(hwnd) ? "true" : "false",
+        IsIconic(hwnd) ? "true" : "false", GetWindow(hwnd, GW_OWNER) ? "true" : "false",
+        gui.hwndActive == hwnd ? "true" : "false", gui.hwndMoveSize == hwnd ? "true" : "false",
+        gui.hwndMenuOwner == hwnd ? "true" : "false");
     HWND owner = GetWindow(hwnd, GW_OWNER);
     Emit("{\"kind\": \"window\", \"title\": " + Quote(TextOf(hwnd)) +
          ", \"class\": " + Quote(ClassOf(hwnd)) +
@@ -523,6 +537,32 @@ int Click(int x, int y) {
   return 0;
 }
 
+// The left button pressed (or let go) at a point, and left so: held on a
+// title bar, it starts the system's loop that moves the window.
+int Button(int x, int y, bool down) {
+  MoveTo(x, y);
+  Sleep(100);
+  INPUT input = MouseAt(x, y, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+  SendInput(1, &input, sizeof input);
+  POINT point{x, y};
+  HWND under = WindowFromPoint(point);
+  Emit(std::string("{\"kind\": \"") + (down ? "press" : "release") +
+       "\", \"under_class\": " + Quote(under ? ClassOf(under) : L"") + "}");
+  return 0;
+}
+
+// A quit request from outside, as another program or a tool may send one.
+int PostQuit(const Query& query, WPARAM code, bool to_window) {
+  const std::vector<HWND> found = TopLevels(query);
+  if (found.empty()) return 1;
+  HWND window = found.front();
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  const bool posted = to_window ? PostMessageW(window, WM_QUIT, code, 0) != 0
+                                : PostThreadMessageW(thread, WM_QUIT, code, 0) != 0;
+  Emit(std::string("{\"kind\": \"post-quit\", \"posted\": ") + (posted ? "true" : "false") + "}");
+  return posted ? 0 : 1;
+}
+
 int PointerAt(int x, int y) {
   // Wine puts the pointer a window has chosen on the screen at the next mouse
   // event, so the move is made twice.
@@ -578,15 +618,47 @@ int ShowPointer(const std::wstring& shape, int x, int y, DWORD ms) {
   return 0;
 }
 
+// A screen reader's view of dialogs coming and going: each event with its
+// window (a number, to match the end with the start) and the window's title
+// and class while it still exists when the event is heard.
+void CALLBACK NoteWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD,
+                           DWORD) {
+  const char* name = event == EVENT_SYSTEM_DIALOGSTART ? "dialogstart"
+                     : event == EVENT_SYSTEM_DIALOGEND ? "dialogend"
+                                                       : nullptr;
+  if (!name) return;
+  const bool exists = IsWindow(hwnd) != 0;
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers,
+                "\"window\": %llu, \"object\": %ld, \"child\": %ld, \"exists\": %s",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)),
+                static_cast<long>(object), static_cast<long>(child), exists ? "true" : "false");
+  Emit(std::string("{\"kind\": \"win-event\", \"event\": \"") + name + "\", " + numbers +
+       ", \"title\": " + Quote(exists ? TextOf(hwnd) : L"") +
+       ", \"class\": " + Quote(exists ? ClassOf(hwnd) : L"") + "}");
+}
+
+int WinEvents(DWORD ms) {
+  HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGEND, nullptr, NoteWinEvent, 0, 0,
+                      WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  if (!hook) return 1;
+  Emit("{\"kind\": \"ready\"}");
+  // Out-of-context events come to this thread, in the order they were
+  // raised, as it takes its messages.
+  TakeMessagesFor(ms);
+  UnhookWinEvent(hook);
+  return 0;
+}
+
 struct KeyStroke {
   const wchar_t* name;
   WORD key;
-  bool shifted;
+  WORD modifier;  // held around the key; 0 for none
 };
-constexpr KeyStroke kKeyStrokes[] = {{L"tab", VK_TAB, false},
-                                     {L"shift+tab", VK_TAB, true},
-                                     {L"enter", VK_RETURN, false},
-                                     {L"space", VK_SPACE, false}};
+constexpr KeyStroke kKeyStrokes[] = {
+    {L"tab", VK_TAB, 0},     {L"shift+tab", VK_TAB, VK_SHIFT}, {L"enter", VK_RETURN, 0},
+    {L"space", VK_SPACE, 0}, {L"alt+f4", VK_F4, VK_MENU},      {L"alt+space", VK_SPACE, VK_MENU}};
 
 INPUT KeyInput(WORD key, bool up) {
   INPUT input{};
@@ -611,10 +683,10 @@ int Keys(const Query& query, const std::vector<std::wstring>& names) {
       if (name == known.name) stroke = &known;
     if (!stroke) return 2;
     std::vector<INPUT> inputs;
-    if (stroke->shifted) inputs.push_back(KeyInput(VK_SHIFT, false));
+    if (stroke->modifier) inputs.push_back(KeyInput(stroke->modifier, false));
     inputs.push_back(KeyInput(stroke->key, false));
     inputs.push_back(KeyInput(stroke->key, true));
-    if (stroke->shifted) inputs.push_back(KeyInput(VK_SHIFT, true));
+    if (stroke->modifier) inputs.push_back(KeyInput(stroke->modifier, true));
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     Sleep(300);
   }
@@ -767,5 +839,12 @@ int main() {
     const int x = std::stoi(rest[0]), y = std::stoi(rest[1]);
     return command == L"click" ? Click(x, y) : PointerAt(x, y);
   }
+  if ((command == L"press" || command == L"release") && rest.size() == 2)
+    return Button(std::stoi(rest[0]), std::stoi(rest[1]), command == L"press");
+  if (command == L"post-quit" && has_query && !rest.empty())
+    return PostQuit(query, static_cast<WPARAM>(std::wcstoul(rest[0].c_str(), nullptr, 10)),
+                    rest.size() == 2 && rest[1] == L"--to-window");
+  if (command == L"win-events" && rest.size() == 1)
+    return WinEvents(static_cast<DWORD>(std::wcstoul(rest[0].c_str(), nullptr, 10)));
   return 2;
 }
