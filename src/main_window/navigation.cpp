@@ -29,6 +29,11 @@ void ShowPage(const platform::Text& url) {
   // loading, so the wait ends with it.
   while (platform::BrowserReadyState(Window(), kBrowser) == platform::ReadyState::Loading) {
     app::ProcessPendingEvents();
+    // A quit request ends it too, as it ends the modal wait: it is the event
+    // loop's, which takes it once the waits around have returned. Waited
+    // on, it would wake the wait at once, again and again, and hold back
+    // every event behind it.
+    if (platform::PeekQueueHead() == platform::QueueHead::Quit) break;
     // What was just dispatched may have ended the load, and a wait with no
     // limit would then sleep until some later event.
     if (slice_ms < 0 &&

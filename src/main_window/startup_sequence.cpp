@@ -57,12 +57,17 @@ void MakeFirstRunShortcut() {
 }
 
 // The windows answer the user while a fetch waits; one who closes MainWindow
-// then ends the start there, with nothing more asked, shown or written.
-bool Closed() { return !platform::WindowExists(Window()); }
+// then ends the start there, with nothing more asked, shown or written. So
+// does a quit request that came meanwhile (from outside: the frame posts
+// none before its loop), left queued for the event loop.
+bool Ending() {
+  return !platform::WindowExists(Window()) ||
+         platform::PeekQueueHead() == platform::QueueHead::Quit;
+}
 
 void CheckStatus() {
   const Text status = remote::FetchText(remote::StatusFileUrl());
-  if (Closed()) return;
+  if (Ending()) return;
   if (status == "yes") {
     ShowPage(remote::ShopBareHost());
     return;
@@ -70,13 +75,13 @@ void CheckStatus() {
   platform::TraceStart("status fetched, not yes");
   // A second, fresh request: the file may have changed since the first.
   const Text second_status = remote::FetchText(remote::StatusFileUrl());
-  if (Closed()) return;
+  if (Ending()) return;
   // MainWindow takes no input under NoticeWindow or the message box: what
   // the user did meanwhile goes.
   if (second_status == "no") {
     platform::TraceStart("status fetched again: no");
     Text notice = remote::FetchText(remote::NoticeFileUrl());
-    if (Closed()) return;
+    if (Ending()) return;
     app::ReplaceNoticeText(std::move(notice));
     platform::TraceStart("notice fetched");
     platform::SetControlVisible(Window(), kBadge, true);

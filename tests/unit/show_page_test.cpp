@@ -9,6 +9,7 @@
 #include "main_window/main_window.h"
 #include "main_window/main_window_design.h"
 #include "main_window/navigation.h"
+#include "platform/event_queue.h"
 #include "remote/hosts.h"
 #include "test_fixture.h"
 
@@ -184,6 +185,23 @@ TEST_F(ShowPageTest, TheWaitEndsWhenMainWindowIsClosedDuringIt) {
   main_window::ShowPage("http://example/");
   EXPECT_EQ(readings_, 2) << "the browser that is gone reads as not loading";
   EXPECT_FALSE(platform::WindowExists(window_));
+}
+
+// A quit request that comes during the wait (from outside the program: the
+// frame posts none while a window is left) ends it, as it ends the modal
+// wait, and stays queued for the event loop; nested waits all end on it.
+TEST_F(ShowPageTest, AQuitRequestEndsTheWaitAndStaysForTheEventLoop) {
+  readings_per_page_ = 50;  // far longer than the wait may go on; bounded all the same
+  on_reading_ = [&](int reading) {
+    if (reading == 1) PressLater(main_window::kNineTile);
+    if (reading == 3) fake::QueueQuit(7);
+  };
+  Press(main_window::kBrandTile);
+  EXPECT_EQ(readings_, 3) << "the waits went on with the quit request queued";
+  EXPECT_EQ(fake::Get().navigations.size(), 2u);
+  EXPECT_FALSE(IndicatorVisible());
+  ASSERT_EQ(platform::PeekQueueHead(), platform::QueueHead::Quit);
+  EXPECT_EQ(platform::TakeQuit(), 7);
 }
 
 }  // namespace

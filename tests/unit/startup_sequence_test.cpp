@@ -123,7 +123,7 @@ struct DuringFetchCase {
   const char* name;
   std::vector<std::optional<std::string>> answers;  // 1.txt, 1.txt again, new.txt
   std::size_t waiting;                              // the fetch the user acts during
-  enum Action { PressNineTile, CloseMainWindow } action;
+  enum Action { PressNineTile, CloseMainWindow, QuitFromOutside } action;
   std::size_t requests;                  // the fetches asked for in all
   std::vector<std::string> navigations;  // "home", "nine"
   bool notice_window;
@@ -135,10 +135,13 @@ class DuringFetch : public StartupTest, public ::testing::WithParamInterface<Dur
 TEST_P(DuringFetch, InputWaitsForItsStepAndClosingEndsTheStart) {
   const auto& c = GetParam();
   std::size_t navigations_during_fetch = 0;
-  // The home page loads until the held press has shown its own page.
-  fake::Get().ready_state = [] {
-    return fake::Get().navigations.size() == 1 ? platform::ReadyState::Loading
-                                               : platform::ReadyState::Complete;
+  // The home page loads until the held press has shown its own page (or, so
+  // that a wait that should have ended ends all the same, for long).
+  int readings = 0;
+  fake::Get().ready_state = [&readings] {
+    return fake::Get().navigations.size() == 1 && ++readings < 1000
+               ? platform::ReadyState::Loading
+               : platform::ReadyState::Complete;
   };
   for (std::size_t i = 0; i < c.answers.size(); ++i) {
     Exchange exchange = Answer(c.answers[i]);
@@ -147,8 +150,11 @@ TEST_P(DuringFetch, InputWaitsForItsStepAndClosingEndsTheStart) {
         if (c.action == DuringFetchCase::PressNineTile) {
           fake::Press(main_window::Window(), main_window::kNineTile,
                       platform::Event::LeftButtonDown);
-        } else {
+        } else if (c.action == DuringFetchCase::CloseMainWindow) {
           fake::CloseByUser(main_window::Window());
+        } else {
+          // Kept by the backend's wait and queued again when it ends.
+          fake::QueueQuit(7);
         }
         navigations_during_fetch = fake::Get().navigations.size();
       };
@@ -173,6 +179,14 @@ TEST_P(DuringFetch, InputWaitsForItsStepAndClosingEndsTheStart) {
     EXPECT_FALSE(platform::AnySystemWindowExists());
     EXPECT_EQ(app::NoticeText().has_value(), notice_before) << "the notice was taken";
     EXPECT_FALSE(Visible(main_window::kBadge));
+  }
+  if (c.action == DuringFetchCase::QuitFromOutside) {
+    // The start ends there; the event loop takes the request with its code.
+    EXPECT_TRUE(platform::WindowExists(main_window::Window()));
+    EXPECT_EQ(app::NoticeText().has_value(), notice_before) << "the notice was taken";
+    EXPECT_FALSE(Visible(main_window::kBadge));
+    ASSERT_EQ(platform::PeekQueueHead(), platform::QueueHead::Quit);
+    EXPECT_EQ(platform::TakeQuit(), 7);
   }
 }
 
@@ -225,6 +239,33 @@ INSTANTIATE_TEST_SUITE_P(Startup, DuringFetch,
                                              {"no", "no", "notice"},
                                              2,
                                              DuringFetchCase::CloseMainWindow,
+                                             3,
+                                             {},
+                                             false,
+                                             false},
+                             // The same for a quit request from outside:
+                             // nothing more is asked or shown, and the
+                             // request waits for the event loop.
+                             DuringFetchCase{"quit_during_the_status",
+                                             {"yes"},
+                                             0,
+                                             DuringFetchCase::QuitFromOutside,
+                                             1,
+                                             {},
+                                             false,
+                                             false},
+                             DuringFetchCase{"quit_during_the_second_status",
+                                             {"maybe", "no", "notice"},
+                                             1,
+                                             DuringFetchCase::QuitFromOutside,
+                                             2,
+                                             {},
+                                             false,
+                                             false},
+                             DuringFetchCase{"quit_during_the_notice",
+                                             {"no", "no", "notice"},
+                                             2,
+                                             DuringFetchCase::QuitFromOutside,
                                              3,
                                              {},
                                              false,

@@ -7,6 +7,7 @@
 
 #include "platform/process.h"
 #include "platform/win32/browser_mode_win32.h"
+#include "platform/win32/system_loops_win32.h"
 #include "platform/win32/win32_internal.h"
 // Windows headers after <windows.h>, which the line above brings.
 #include <commctrl.h>
@@ -73,6 +74,7 @@ void InitializeUiThread() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   win32::KeepWindowsAliveInNetworkWaits();
+  win32::WatchSystemLoops();
   win32::ChooseBrowserControlMode();
 }
 
@@ -89,12 +91,13 @@ void CreateOwnerWindow() {
 }
 
 void ReleaseAll() {
-  win32::Windows().DestroyEveryWindow([](HWND window) { ::DestroyWindow(window); });
+  win32::Windows().DestroyEveryWindow(win32::DestroyNative);
   if (HWND owner = win32::Owner()) {
     DropQueuedTasks(owner);
     ::DestroyWindow(owner);
     win32::Owner() = nullptr;
   }
+  win32::StopWatchingSystemLoops();
   win32::ShutdownImages();
   win32::UnloadSkinLibrary();
   OleUninitialize();

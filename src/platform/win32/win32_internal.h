@@ -62,6 +62,9 @@ struct WindowRecord : RegisteredWindow<HWND> {
   // takes the focus back when the window gets it again.
   HWND focus_to_restore = nullptr;
   bool focus_cues_initialized = false;  // from the keyboard-cues setting, at the first showing
+  // A dialog shown and announced (EVENT_SYSTEM_DIALOGSTART), whose end is
+  // still to be announced: when it is hidden, or before it is destroyed.
+  bool dialog_announced = false;
 
   // Windows disables a window on its own too (a task-modal message box).
   bool Enabled() const { return window && ::IsWindowEnabled(window); }
@@ -72,6 +75,9 @@ Registry& Windows();
 // The close box, Alt+F4 and Esc: the Closing binding, then destruction, unless
 // the window is disabled.
 void CloseByUser(WindowId id);
+// The destruction of one of our windows or controls; a dialog's end is
+// announced to screen readers first, while it still exists.
+void DestroyNative(HWND window);
 void ActivateTarget();
 
 // Esc, Tab, the browser's own keys and dialog keys, before translation and

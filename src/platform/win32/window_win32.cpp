@@ -9,6 +9,7 @@
 #include "platform/common/window_builder.h"
 #include "platform/ui.h"
 #include "platform/win32/accessible_win32.h"
+#include "platform/win32/system_loops_win32.h"
 #include "platform/win32/win32_internal.h"
 
 namespace platform {
@@ -20,8 +21,19 @@ Registry& Windows() {
 }
 
 namespace {
-void DestroyNative(HWND window) { ::DestroyWindow(window); }
+
+// EVENT_SYSTEM_DIALOGEND for a dialog whose start was announced, once.
+void AnnounceDialogEnd(WindowRecord& record) {
+  if (!std::exchange(record.dialog_announced, false)) return;
+  NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, record.window, OBJID_WINDOW, CHILDID_SELF);
+}
+
 }  // namespace
+
+void DestroyNative(HWND window) {
+  if (WindowRecord* record = Windows().FindByWindow(window)) AnnounceDialogEnd(*record);
+  ::DestroyWindow(window);
+}
 
 void CloseByUser(WindowId id) { Windows().CloseByUser(id, DestroyNative); }
 
@@ -183,9 +195,27 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       if (HIWORD(wparam) == BN_CLICKED && lparam)
         win32::Windows().RunControlBinding(reinterpret_cast<HWND>(lparam), Event::Clicked);
       return 0;
+    case WM_SYSCOMMAND:
+      // Moving the window, its menu: loops of the system's own run inside.
+      return win32::RunSystemCommand(hwnd, wparam, lparam);
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+      win32::SystemLoopEntered();
+      break;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+      win32::SystemLoopLeft();
+      break;
+    case WM_DESTROY:
+      // Destroyed by a way other than ours (with its owner, say): its end is
+      // still told, the window hidden but there.
+      if (WindowRecord* record = win32::Windows().Find(IdOf(hwnd)))
+        win32::AnnounceDialogEnd(*record);
+      break;
     case WM_NCDESTROY:
       // Its brushes go with its record.
       win32::Windows().Destroyed(IdOf(hwnd));
+      if (win32::Windows().empty()) win32::LastWindowGone();
       break;
     default:
       break;
@@ -295,7 +325,7 @@ void SetWindowVisible(WindowId window, bool visible) {
       SendMessageW(record->window, WM_CHANGEUISTATE,
                    MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     ShowWindow(record->window, SW_SHOW);
-    if (record->design.dialog)
+    if (record->design.dialog && !std::exchange(record->dialog_announced, true))
       NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, record->window, OBJID_WINDOW, CHILDID_SELF);
     SetForegroundWindow(record->window);
     // Painted now, not when the queue is next read: what follows may block
@@ -303,8 +333,7 @@ void SetWindowVisible(WindowId window, bool visible) {
     RedrawWindow(record->window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   } else {
     ShowWindow(record->window, SW_HIDE);
-    if (record->design.dialog)
-      NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, record->window, OBJID_WINDOW, CHILDID_SELF);
+    win32::AnnounceDialogEnd(*record);
   }
 }
 
