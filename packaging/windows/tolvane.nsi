@@ -10,6 +10,7 @@ RequestExecutionLevel admin
 
 !include MUI2.nsh
 !include FileFunc.nsh
+!include LogicLib.nsh
 
 !define PRODUCT "Tolvane"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane"
@@ -59,6 +60,18 @@ Function un.onInit
   !insertmacro RegistryView
 FunctionEnd
 
+; A browser-control mode the program recorded under its name, taken away only
+; where it holds what the program writes (the program writes a value only
+; where there is none): one the user or an administrator chose stays.
+!macro RemoveBrowserMode _FEATURE _VALUE
+  ClearErrors
+  ReadRegDWORD $0 HKCU "${FEATURE_CONTROL}\${_FEATURE}" "tolvane.exe"
+  ${IfNot} ${Errors}
+  ${AndIf} $0 = ${_VALUE}
+    DeleteRegValue HKCU "${FEATURE_CONTROL}\${_FEATURE}" "tolvane.exe"
+  ${EndIf}
+!macroend
+
 Section "Tolvane"
   SetOutPath "$INSTDIR"
   File "/oname=tolvane.exe" "${PROGRAM}"
@@ -102,7 +115,8 @@ Section "Uninstall"
   Delete "$APPDATA\${SETTINGS_FOLDER}\pz.ini"
   RMDir "$APPDATA\${SETTINGS_FOLDER}"
   ; The browser control's mode the program recorded at its start: the values
-  ; under its name only, as other programs keep theirs in the same keys.
-  DeleteRegValue HKCU "${FEATURE_CONTROL}\FEATURE_BROWSER_EMULATION" "tolvane.exe"
-  DeleteRegValue HKCU "${FEATURE_CONTROL}\FEATURE_96DPI_PIXEL" "tolvane.exe"
+  ; under its name only, as other programs keep theirs in the same keys, and
+  ; only those that hold what it writes (browser_mode_win32.cpp).
+  !insertmacro RemoveBrowserMode "FEATURE_BROWSER_EMULATION" 11001
+  !insertmacro RemoveBrowserMode "FEATURE_96DPI_PIXEL" 1
 SectionEnd

@@ -49,6 +49,16 @@ BLANK = {"body": "<html><body></body></html>", "type": "text/html", "close": Tru
 # The browser control's mode the installed program records for its name, and the value it writes.
 FEATURE_CONTROL = r"HKCU\Software\Microsoft\Internet Explorer\Main\FeatureControl"
 BROWSER_MODE = {"FEATURE_BROWSER_EMULATION": 11001, "FEATURE_96DPI_PIXEL": 1}
+# Values the user had recorded under the program's name before it was
+# installed (None: none), and what the uninstaller leaves: the program keeps
+# to the user's and records its own where there is none; the uninstaller
+# takes only what holds the program's value.
+USERS_BROWSER_MODES = [
+    ("both the user's own", {"FEATURE_BROWSER_EMULATION": 10001, "FEATURE_96DPI_PIXEL": 0},
+     {"FEATURE_BROWSER_EMULATION": 10001, "FEATURE_96DPI_PIXEL": 0}),
+    ("one the user's, one the program's", {"FEATURE_BROWSER_EMULATION": 11000, "FEATURE_96DPI_PIXEL": None},
+     {"FEATURE_BROWSER_EMULATION": 11000, "FEATURE_96DPI_PIXEL": None}),
+]
 
 
 def setUpModule():
@@ -98,14 +108,17 @@ def uninstall_entry():
     return values
 
 
-def browser_mode(clear=False):
+def browser_mode(clear=False, recorded=None):
     """The values under the program's name in the FeatureControl keys of
-    BROWSER_MODE (None for a missing one); with clear, removes them first."""
+    BROWSER_MODE (None for a missing one); with clear, removes them first,
+    then records those given (a feature's DWORD, or None for none)."""
     values = {}
     for feature in BROWSER_MODE:
         key = f"{FEATURE_CONTROL}\\{feature}"
         if clear:
             wine("reg", "delete", key, "/v", "tolvane.exe", "/f")
+        if (recorded or {}).get(feature) is not None:
+            wine("reg", "add", key, "/v", "tolvane.exe", "/t", "REG_DWORD", "/d", str(recorded[feature]), "/f")
         code, text = wine("reg", "query", key, "/v", "tolvane.exe")
         found = re.search(r"tolvane\.exe\s+REG_DWORD\s+0x([0-9a-fA-F]+)", text)
         values[feature] = int(found.group(1), 16) if code == 0 and found else None
@@ -236,6 +249,29 @@ class Uninstalled(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(home, DESKTOP_SHORTCUT)))
         self.assertEqual([p for p in settings_in_app_data() if os.path.exists(os.path.dirname(p))], [])
         self.assertEqual(browser_mode(), dict.fromkeys(BROWSER_MODE))
+
+
+class UsersBrowserModes(unittest.TestCase):
+    def test_the_uninstaller_leaves_the_values_the_user_set(self):
+        for name, before, after in USERS_BROWSER_MODES:
+            with self.subTest(name):
+                try:
+                    self.uninstall_after_a_start(before, after)
+                finally:
+                    self.doCleanups()
+
+    def uninstall_after_a_start(self, before, after):
+        self.addCleanup(browser_mode, clear=True)
+        self.assertEqual(browser_mode(clear=True, recorded=before), before)
+        location = install()
+        try:
+            end(run_until_main_window(location + r"\tolvane.exe", self))
+            # The program's own where the user had none.
+            self.assertEqual(browser_mode(), {feature: BROWSER_MODE[feature] if value is None else value
+                                              for feature, value in before.items()})
+        finally:
+            self.assertTrue(uninstall(location), "still installed")
+        self.assertEqual(browser_mode(), after)
 
 
 class PortableZip(unittest.TestCase):
