@@ -7,7 +7,6 @@
 
 #include "platform/process.h"
 #include "platform/win32/browser_mode_win32.h"
-#include "platform/win32/system_loops_win32.h"
 #include "platform/win32/win32_internal.h"
 // Windows headers after <windows.h>, which the line above brings.
 #include <commctrl.h>
@@ -74,7 +73,6 @@ void InitializeUiThread() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   win32::KeepWindowsAliveInNetworkWaits();
-  win32::WatchSystemLoops();
   win32::ChooseBrowserControlMode();
 }
 
@@ -97,7 +95,6 @@ void ReleaseAll() {
     ::DestroyWindow(owner);
     win32::Owner() = nullptr;
   }
-  win32::StopWatchingSystemLoops();
   win32::ShutdownImages();
   win32::UnloadSkinLibrary();
   OleUninitialize();

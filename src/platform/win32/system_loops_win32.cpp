@@ -40,21 +40,26 @@ LRESULT CALLBACK SeeMessageTaken(int code, WPARAM removed, LPARAM data) {
   return CallNextHookEx(nullptr, code, removed, data);
 }
 
-}  // namespace
-
-void WatchSystemLoops() {
+// The hook is there only while a loop runs: every message taken calls it.
+void Watch() {
   if (!watching)
     watching = SetWindowsHookExW(WH_GETMESSAGE, SeeMessageTaken, nullptr, GetCurrentThreadId());
 }
 
-void StopWatchingSystemLoops() {
-  if (watching) UnhookWindowsHookEx(std::exchange(watching, nullptr));
+void UnwatchUnlessRunning() {
+  if (loops_running == 0 && watching) UnhookWindowsHookEx(std::exchange(watching, nullptr));
 }
 
-void SystemLoopEntered() { ++loops_running; }
+}  // namespace
+
+void SystemLoopEntered() {
+  ++loops_running;
+  Watch();
+}
 
 void SystemLoopLeft() {
   if (loops_running > 0) --loops_running;
+  UnwatchUnlessRunning();
 }
 
 void LastWindowGone() {
@@ -69,6 +74,7 @@ LRESULT RunSystemCommand(HWND window, WPARAM command, LPARAM point) {
   const int running_before = loops_running;
   const LRESULT result = DefWindowProcW(window, WM_SYSCOMMAND, command, point);
   loops_running = running_before;
+  UnwatchUnlessRunning();
   const bool taken = std::exchange(quit_taken, false);
   if (std::exchange(ending_request_posted, false)) {
     // The loop's end was all it was for: Wine's loop dropped it, and one of

@@ -21,15 +21,11 @@
 
 namespace platform::win32 {
 
-// From the start of the user-interface thread: sees the quit requests that
-// the loops take (a WH_GETMESSAGE hook of the thread). Undone by
-// StopWatchingSystemLoops.
-void WatchSystemLoops();
-void StopWatchingSystemLoops();
-
 // WM_ENTERSIZEMOVE and WM_ENTERMENULOOP, WM_EXITSIZEMOVE and WM_EXITMENULOOP
 // of one of our windows. A window destroyed inside its loop gets no exit
-// message: the end of the system command that ran the loop counts.
+// message: the end of the system command that ran the loop counts. While a
+// loop runs, a WH_GETMESSAGE hook of the thread sees the quit request it
+// takes; there is none at other times.
 void SystemLoopEntered();
 void SystemLoopLeft();
 
