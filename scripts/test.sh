@@ -60,20 +60,23 @@ suite() {
   count "$name" "$log" "$status"
 }
 
-# A suite that only keeps processors busy, for a fixed amount of work (no
-# check of its own depends on time), run beside suites that mostly wait: in
-# the idle scheduling class, so that it takes only the processor time they
-# leave and their timing stays as it is alone (a nice level of 19 still takes
-# a share of a busy processor from them). Its output is shown when it is
-# waited for (suite_wait).
+# A suite run beside suites that mostly wait, so that their timing stays
+# about as it is alone. One that only keeps processors busy for a fixed amount
+# of work, with no check of its own that depends on time (the fuzzers), goes
+# in the idle scheduling class ("idle"): it takes only the processor time the
+# others leave (a nice level of 19 still takes a share of a busy processor
+# from them). One with time bounds of its own (the 32-bit VM, whose Wine
+# waits for its programs) goes at nice 19 ("nice"): in the idle class a busy
+# suite beside it could starve it past its bounds. Its output is shown when
+# it is waited for (suite_wait).
 declare -A beside_pid beside_started
 suite_beside() {
-  local name=$1
-  shift
+  local class=$1 name=$2
+  shift 2
   echo "=== $name starts beside the next suites"
   beside_started[$name]=$SECONDS
   local idle=(nice -n 19)
-  chrt --idle 0 true 2>/dev/null && idle=(chrt --idle 0 nice -n 19)
+  [ "$class" = idle ] && chrt --idle 0 true 2>/dev/null && idle=(chrt --idle 0 nice -n 19)
   "${idle[@]}" "$@" >"$log_dir/$name.log" 2>&1 &
   beside_pid[$name]=$!
 }
@@ -122,7 +125,7 @@ suite assets /usr/bin/python3 tests/run_python_tests.py assets/test_assets.py
 suite shop-server /usr/bin/python3 tools/shop_server/test_shop_server.py
 # The fuzzers (a fixed number of inputs each) beside the Linux windows, which
 # mostly wait for the program.
-suite_beside fuzz env FUZZ_SEED=$fuzz_seed FUZZ_RUNS=$fuzz_runs bash scripts/run_fuzzers.sh
+suite_beside idle fuzz env FUZZ_SEED=$fuzz_seed FUZZ_RUNS=$fuzz_runs bash scripts/run_fuzzers.sh
 suite linux-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/linux
 suite wayland-e2e /usr/bin/python3 tests/run_python_tests.py tests/e2e/wayland
 suite_wait fuzz
@@ -148,7 +151,7 @@ suite soak-parts /usr/bin/python3 tests/run_python_tests.py tests/soak/test_soak
 # emulation), so it goes beside the soaks, whose program mostly waits for a
 # shop that stalls.
 [ "${windows_built:-0}" -eq 1 ] &&
-  suite_beside wine32-e2e bash tests/e2e/wine32/run_32bit_tests.sh
+  suite_beside nice wine32-e2e bash tests/e2e/wine32/run_32bit_tests.sh
 suite soak env SOAK_SEED="$soak_seeds" SOAK_SECONDS=60 bash tests/soak/run_soak.sh
 # The Wine soak runs the x86_64 build the Wine tests and the packages made
 # (on this command's ports, none of whose suites runs any more), in place of a
